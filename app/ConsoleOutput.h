@@ -1,0 +1,6 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Writes one line to standard output as UTF-8 and flushes it. */
+void printLine (const juce::String& text);

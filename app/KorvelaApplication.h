@@ -1,0 +1,68 @@
+#pragma once
+
+#include "screen/MainComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** The root of the program: decides between a command run and a windowed run, owns the
+    settings and the main window of a windowed run, and answers a second start. */
+class KorvelaApplication : public juce::JUCEApplication
+{
+public:
+    class Window;
+
+    /** The window's content: shows the main component at one uniform scale, centred. */
+    class Scaler : public juce::Component
+    {
+    public:
+        explicit Scaler (juce::PropertiesFile& settings);
+        ~Scaler() override;
+
+        void resized() override;
+
+        qiro::MainComponent content;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Scaler)
+    };
+
+    /** The one top-level window: native title bar, resizable, zoom rules. */
+    class Window : public juce::DocumentWindow
+    {
+    public:
+        Window (const juce::String& name, juce::PropertiesFile& settings);
+        ~Window() override;
+
+        /** Applies a requested scale within the zoom rules. */
+        void setScale (float requestedScale);
+
+        void resized() override;
+        void closeButtonPressed() override;
+
+    private:
+        juce::PropertiesFile& settings;
+        float scale = 1.0f;
+        bool applyingScale = true;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
+    };
+
+    KorvelaApplication() = default;
+    ~KorvelaApplication() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLineParameters) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+private:
+    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<Window> mainWindow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvelaApplication)
+};

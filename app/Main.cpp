@@ -1,0 +1,3 @@
+#include "app/KorvelaApplication.h"
+
+START_JUCE_APPLICATION (KorvelaApplication)

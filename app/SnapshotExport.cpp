@@ -1,0 +1,61 @@
+#include "app/SnapshotExport.h"
+
+#include "app/ConsoleOutput.h"
+#include "app/Settings.h"
+#include "screen/MainComponent.h"
+
+namespace
+{
+    juce::File outputFileFor (int skin, const juce::File& given)
+    {
+        if (skin != 0)
+            return given;
+
+        return given.getParentDirectory().getChildFile (given.getFileNameWithoutExtension() + "-qiro.png");
+    }
+
+    /** Writes the image as PNG in place of whatever file stands at the path. A folder is never
+        touched, and an old file that could not be deleted is cut to nothing first, so the new
+        image is never appended after stale bytes. Failures are not reported. */
+    void writePng (const juce::Image& image, const juce::File& file)
+    {
+        if (file.isDirectory())
+            return;
+
+        juce::FileOutputStream stream (file, 16384);
+
+        if (! stream.openedOk())
+            return;
+
+        if (stream.setPosition (0))
+            stream.truncate();
+
+        juce::PNGImageFormat().writeImageToStream (image, stream);
+    }
+} // namespace
+
+void exportSnapshots (const juce::String& pathText)
+{
+    const auto given = juce::File::getCurrentWorkingDirectory().getChildFile (pathText);
+
+    auto settings = openSettings();
+    const auto storedSkin = settings->getIntValue ("skin", 1);
+
+    for (const auto skin : { 1, 0 })
+    {
+        settings->setValue ("skin", skin);
+
+        qiro::MainComponent component (*settings);
+        const auto output = outputFileFor (skin, given);
+
+        if (output.existsAsFile())
+            output.deleteFile();
+
+        const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 2.0f);
+        writePng (image, output);
+        printLine (output.getFullPathName());
+    }
+
+    settings->setValue ("skin", storedSkin);
+    settings.reset();
+}

@@ -1,0 +1,17 @@
+#include "app/StatusList.h"
+
+#include "app/ConsoleOutput.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/ProductState.h"
+
+juce::String statusLine (const qiro::Product& product, const juce::StringArray& formats)
+{
+    const auto formatsText = formats.isEmpty() ? juce::String ("-") : formats.joinIntoString (",");
+    return product.name.paddedRight (' ', 16) + formatsText.paddedRight (' ', 18);
+}
+
+void printStatusList()
+{
+    for (const auto& product : qiro::catalogue())
+        printLine (statusLine (product, qiro::productState (product).formats));
+}

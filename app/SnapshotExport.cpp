@@ -13,26 +13,25 @@ namespace
 
         return given.getParentDirectory().getChildFile (given.getFileNameWithoutExtension() + "-qiro.png");
     }
-
-    /** Writes the image as PNG in place of whatever file stands at the path. A folder is never
-        touched, and an old file that could not be deleted is cut to nothing first, so the new
-        image is never appended after stale bytes. Failures are not reported. */
-    void writePng (const juce::Image& image, const juce::File& file)
-    {
-        if (file.isDirectory())
-            return;
-
-        juce::FileOutputStream stream (file, 16384);
-
-        if (! stream.openedOk())
-            return;
-
-        if (stream.setPosition (0))
-            stream.truncate();
-
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-    }
 } // namespace
+
+void writePngReplacing (const juce::Image& image, const juce::File& file)
+{
+    if (file.isDirectory())
+        return;
+
+    juce::FileOutputStream stream (file, 16384);
+
+    if (! stream.openedOk())
+        return;
+
+    // The stream opens an existing file at its end. Start it again from nothing, or leave it
+    // as it is when that cannot be done: never write the image after the old bytes.
+    if (! stream.setPosition (0) || stream.truncate().failed())
+        return;
+
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+}
 
 void exportSnapshots (const juce::String& pathText)
 {
@@ -52,7 +51,7 @@ void exportSnapshots (const juce::String& pathText)
             output.deleteFile();
 
         const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 2.0f);
-        writePng (image, output);
+        writePngReplacing (image, output);
         printLine (output.getFullPathName());
     }
 

@@ -16,7 +16,7 @@ namespace
         if (raw == nullptr)
             return fallback;
 
-        const juce::String value (juce::CharPointer_UTF8 (raw));
+        const auto value = juce::String::fromUTF8 (raw);
 
        #if JUCE_WINDOWS
         const auto absolute = juce::File::isAbsolutePath (value);

@@ -1,0 +1,40 @@
+#include "app/InstanceRule.h"
+
+#include <juce_events/juce_events.h>
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+#endif
+
+juce::String parametersOfCommandLine (const juce::String& commandLine)
+{
+    const juce::String blank (" "), quote ("\"");
+    return juce::CharacterFunctions::findEndOfToken (commandLine.getCharPointer(),
+                                                     blank.getCharPointer(),
+                                                     quote.getCharPointer())
+               .findEndOfWhitespace();
+}
+
+bool allowsAnotherInstance (const juce::String& commandLine)
+{
+    return parametersOfCommandLine (commandLine).contains ("--");
+}
+
+juce::String windowsCommandLine (const juce::String& programPath, const juce::String& parameters)
+{
+    // A Windows path never holds a double quote; one in a POSIX path would open a quoted
+    // stretch that swallows the parameters, so it is left out of the rebuilt line.
+    const auto path = programPath.removeCharacters ("\"");
+    return (path.containsChar (' ') ? path.quoted() : path) + " " + parameters;
+}
+
+juce::String processCommandLine()
+{
+   #if JUCE_WINDOWS
+    return juce::String (GetCommandLineW());
+   #else
+    // The framework joins the arguments, quoting those that hold a blank.
+    return windowsCommandLine (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                               juce::JUCEApplicationBase::getCommandLineParameters());
+   #endif
+}

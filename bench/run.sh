@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the optimised flavour and runs every benchmark; figures are printed as ratios against a
+# baseline measured in the same run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh --tests
+scripts/build.sh release
+
+bin=build/release
+app="$bin/korvela_artefacts/Release/QIRO KORVELA"
+empty="$bin/bench/korvela_empty_app_artefacts/Release/KORVELA EMPTY"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+export ProgramW6432="$work/pf" CommonProgramW6432="$work/pf/Common Files"
+unset DISPLAY
+
+echo "=== probe: whole catalogue against the same 96 bare existence tests"
+"$bin/bench/korvela_bench_probe" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_format=json --benchmark_out="$work/probe.json" >/dev/null
+python3 - "$work/probe.json" <<'PY'
+import json, sys
+data = json.load(open(sys.argv[1]))["benchmarks"]
+med = {b["run_name"]: b["real_time"] for b in data if b.get("aggregate_name") == "median"}
+raw, probe = med["rawExistenceTests"], med["wholeCatalogueProbe"]
+print(f"raw 96 stat calls    median {raw / 1000:8.2f} us")
+print(f"whole-catalogue probe median {probe / 1000:8.2f} us   ratio {probe / raw:4.2f}")
+PY
+
+echo "=== whole process: --status against an empty application (31 runs)"
+bench/process_timing.py 31 "empty app:$(printf '%q' "$empty")" "--status:$(printf '%q' "$app") --status"
+
+for extra in bench/run-*.sh; do
+    [[ -x "$extra" ]] && "$extra" "$bin" "$work"
+done

@@ -1,0 +1,154 @@
+#include "catalogue/Catalogue.h"
+#include "catalogue/ProductState.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+TEST (Catalogue, HoldsTheThirtyOneProductsInDisplayOrder)
+{
+    const juce::StringArray expected {
+        "QIRO", "QIRO PARDOLIN", "QIRO ZIRA", "QIRO NIRABE", "QIRO ATREVIN", "QIRO FONDRA",
+        "QIRO TULO", "QIRO KEPTIL", "QIRO VELMORA", "QIRO GANDREL", "QIRO MOLDRAVE",
+        "QIRO BRESCAL", "QIRO HALMIRE", "QIRO SOLVIDA", "QIRO LORVENTA", "QIRO TRAVENO",
+        "QIRO HOLBENA", "QIRO DORVANE", "QIRO FRENTAL", "QIRO WEMBRA", "QIRO SANDORE",
+        "QIRO OLVERIN", "QIRO PELTIRA", "QIRO VOSKEL", "QIRO RUSTANE", "QIRO ZAMBRE",
+        "QIRO QUINSEL", "QIRO MERLAZ", "QIRO PIRSOLE", "QIRO CRESTAN", "QIRO TANGRIL"
+    };
+
+    const auto& products = qiro::catalogue();
+    ASSERT_EQ (products.size(), 31u);
+    EXPECT_EQ (&products, &qiro::catalogue());
+
+    for (size_t i = 0; i < products.size(); ++i)
+    {
+        EXPECT_EQ (products[i].name, expected[(int) i]) << "entry " << i;
+
+        if (i == 8)
+            EXPECT_EQ (products[i].aliases, juce::StringArray { "QIRO VELMORA FX" });
+        else
+            EXPECT_TRUE (products[i].aliases.isEmpty()) << "entry " << i;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class Probe : public ::testing::Test
+{
+public:
+    TempFolder root;
+    juce::File programFiles = root / "Program Files";
+    juce::File commonFiles = root / "Common";
+    ScopedEnv programEnv { "ProgramW6432", programFiles.getFullPathName() };
+    ScopedEnv commonEnv { "CommonProgramW6432", commonFiles.getFullPathName() };
+
+    static const qiro::Product& product (int index) { return qiro::catalogue()[(size_t) index]; }
+
+    void installApp (const juce::String& name)  { root.touch ("Program Files/QUENDAL/" + name + "/" + name + ".exe"); }
+    void installVst3 (const juce::String& name) { root.makeFolder ("Common/VST3/" + name + ".vst3"); }
+    void installClap (const juce::String& name) { root.touch ("Common/CLAP/" + name + ".clap"); }
+    void installAu (const juce::String& name)   { root.touch ("Common/AU/" + name + ".component"); }
+};
+
+TEST_F (Probe, FindsFormatsInTableOrderWhateverIsInstalled)
+{
+    struct Case { const char* what; std::function<void (Probe&)> install; int product; juce::StringArray expected; };
+
+    const std::vector<Case> cases {
+        { "nothing installed", [] (Probe&) {}, 1, {} },
+        { "a VST3 bundle folder", [] (Probe& p) { p.installVst3 ("QIRO PARDOLIN"); }, 1, { "VST3" } },
+        { "CLAP then APP installed", [] (Probe& p) { p.installClap ("QIRO ZIRA"); p.installApp ("QIRO ZIRA"); }, 2, { "APP", "CLAP" } },
+        { "all three", [] (Probe& p) { p.installClap ("QIRO"); p.installVst3 ("QIRO"); p.installApp ("QIRO"); }, 0, { "APP", "VST3", "CLAP" } },
+        { "the alias alone", [] (Probe& p) { p.installVst3 ("QIRO VELMORA FX"); }, 8, { "VST3" } },
+        { "name and alias together", [] (Probe& p) { p.installClap ("QIRO VELMORA"); p.installClap ("QIRO VELMORA FX"); }, 8, { "CLAP" } },
+        { "a folder named like the exe", [] (Probe& p) { p.root.makeFolder ("Program Files/QUENDAL/QIRO TULO/QIRO TULO.exe"); }, 6, { "APP" } },
+        { "AU files are never found", [] (Probe& p) { p.installAu ("QIRO KEPTIL"); }, 7, {} },
+        { "another product's files", [] (Probe& p) { p.installVst3 ("QIRO ZIRA"); }, 3, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        programFiles.deleteRecursively();
+        commonFiles.deleteRecursively();
+        c.install (*this);
+
+        EXPECT_EQ (qiro::installedFormats (product (c.product)), c.expected) << c.what;
+        EXPECT_EQ (qiro::productState (product (c.product)).formats, c.expected) << c.what;
+    }
+}
+
+TEST_F (Probe, ReadsTheEnvironmentAfreshAtEveryCall)
+{
+    installVst3 ("QIRO");
+    EXPECT_EQ (qiro::installedFormats (product (0)), juce::StringArray { "VST3" });
+
+    auto elsewhere = root.makeFolder ("Elsewhere");
+    {
+        ScopedEnv moved ("CommonProgramW6432", elsewhere.getFullPathName());
+        EXPECT_TRUE (qiro::installedFormats (product (0)).isEmpty());
+
+        root.touch ("Elsewhere/CLAP/QIRO.clap");
+        EXPECT_EQ (qiro::installedFormats (product (0)), juce::StringArray { "CLAP" });
+    }
+
+    EXPECT_EQ (qiro::installedFormats (product (0)), juce::StringArray { "VST3" });
+}
+
+TEST_F (Probe, CommonFilesFallsBackToProgramFilesChild)
+{
+    ScopedEnv noCommon ("CommonProgramW6432", std::nullopt);
+    root.makeFolder ("Program Files/Common Files/VST3/QIRO ZIRA.vst3");
+
+    EXPECT_EQ (qiro::installedFormats (product (2)), juce::StringArray { "VST3" });
+}
+
+TEST_F (Probe, ProgramFilesFallsBackToTheSpecialFolder)
+{
+    ScopedEnv noProgram ("ProgramW6432", std::nullopt);
+    ScopedEnv noCommon ("CommonProgramW6432", std::nullopt);
+
+    const auto special = juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory);
+    const auto expectedApp = special.getChildFile ("QUENDAL/QIRO TANGRIL/QIRO TANGRIL.exe");
+    const auto expectedVst3 = special.getChildFile ("Common Files/VST3/QIRO TANGRIL.vst3");
+
+    juce::StringArray expected;
+    if (expectedApp.exists())  expected.add ("APP");
+    if (expectedVst3.exists()) expected.add ("VST3");
+    if (special.getChildFile ("Common Files/CLAP/QIRO TANGRIL.clap").exists()) expected.add ("CLAP");
+
+    // Whatever this machine has there, the probe looks exactly at those places.
+    EXPECT_EQ (qiro::installedFormats (product (30)), expected);
+}
+
+TEST_F (Probe, OddEnvironmentValuesMeanNotInstalled)
+{
+    // Something installed under the working directory and the root must not be found
+    // through an empty or relative value.
+    installVst3 ("QIRO");
+    const auto file = root.touch ("plain-file");
+
+    const std::vector<std::pair<const char*, juce::String>> values {
+        { "empty", "" },
+        { "relative", "Common" },
+        { "dot", "." },
+        { "very long", "/" + juce::String::repeatedString ("a", 4096) },
+        { "a file, not a folder", file.getFullPathName() },
+        { "missing folder", (root / "missing").getFullPathName() },
+        { "blanks", "   " },
+    };
+
+    const auto previousCwd = juce::File::getCurrentWorkingDirectory();
+    root.path().setAsCurrentWorkingDirectory();
+
+    for (const auto& [what, value] : values)
+    {
+        ScopedEnv program ("ProgramW6432", value);
+        ScopedEnv common ("CommonProgramW6432", value);
+
+        EXPECT_TRUE (qiro::installedFormats (product (0)).isEmpty()) << what;
+    }
+
+    previousCwd.setAsCurrentWorkingDirectory();
+}

@@ -1,0 +1,114 @@
+#include "app/StatusList.h"
+#include "catalogue/Catalogue.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+TEST (StatusLine, PadsNameAndFormatsWithoutCutting)
+{
+    const qiro::Product shortName { "QIRO", {} };
+    const qiro::Product longName { "QIRO VERY LONG PRODUCT NAME", {} };
+
+    EXPECT_EQ (statusLine (shortName, {}), "QIRO            -                 ");
+    EXPECT_EQ (statusLine (shortName, { "APP", "VST3" }), "QIRO            APP,VST3          ");
+    EXPECT_EQ (statusLine (shortName, { "APP", "VST3", "AU", "CLAP" }), "QIRO            APP,VST3,AU,CLAP  ");
+    EXPECT_EQ (statusLine (longName, { "APP", "VST3", "AU", "CLAP", "EXTRA" }),
+               "QIRO VERY LONG PRODUCT NAMEAPP,VST3,AU,CLAP,EXTRA");
+}
+
+class StatusCommand : public ::testing::Test
+{
+protected:
+    TempFolder root;
+    EnvChanges env = [this] { auto e = isolatedEnvironment (root); e["DISPLAY"] = std::nullopt; return e; }();
+
+    ProcessResult run (const juce::StringArray& args) { return runProcess (programPath(), args, env, root.path()); }
+
+    static juce::StringArray lines (const juce::String& text)
+    {
+        juce::StringArray result;
+        result.addLines (text);
+        if (result.size() > 0 && result[result.size() - 1].isEmpty())
+            result.remove (result.size() - 1);
+        return result;
+    }
+};
+
+TEST_F (StatusCommand, ListsEveryProductWithItsInstalledFormats)
+{
+    const auto common = isolatedCommonFiles (root);
+    const auto program = isolatedProgramFiles (root);
+    program.getChildFile ("QUENDAL/QIRO PARDOLIN/QIRO PARDOLIN.exe").create();
+    common.getChildFile ("VST3/QIRO PARDOLIN.vst3").createDirectory();
+    common.getChildFile ("VST3/QIRO VELMORA FX.vst3").create();
+    common.getChildFile ("CLAP/QIRO VELMORA.clap").create();
+    common.getChildFile ("CLAP/QIRO TANGRIL.clap").create();
+
+    const auto result = run ({ "--status" });
+    ASSERT_FALSE (result.timedOut);
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_EQ (result.err, "");
+
+    const auto output = lines (result.out);
+    const auto& products = qiro::catalogue();
+    ASSERT_EQ (output.size(), 31);
+
+    for (int i = 0; i < 31; ++i)
+    {
+        juce::String formats = "-";
+        if (i == 1)  formats = "APP,VST3";
+        if (i == 8)  formats = "VST3,CLAP";
+        if (i == 30) formats = "CLAP";
+
+        EXPECT_EQ (output[i], products[(size_t) i].name.paddedRight (' ', 16) + formats.paddedRight (' ', 18));
+    }
+
+    EXPECT_TRUE (result.out.endsWith ("\n"));
+}
+
+TEST_F (StatusCommand, StatusWinsAndOnlyWholeTokensAreCommands)
+{
+    const auto reference = run ({ "--status" });
+    ASSERT_EQ (reference.exitCode, 0);
+    ASSERT_EQ (lines (reference.out).size(), 31);
+
+    // Beside --snapshot, in either order: the list only, no image.
+    for (const auto& args : { juce::StringArray { "--snapshot", "shot.png", "--status" },
+                              juce::StringArray { "--status", "--snapshot", "shot.png" },
+                              juce::StringArray { "ignored", "--status", "other" } })
+    {
+        const auto result = run (args);
+        EXPECT_EQ (result.exitCode, 0) << args.joinIntoString (" ");
+        EXPECT_EQ (result.out, reference.out) << args.joinIntoString (" ");
+        EXPECT_FALSE ((root / "shot.png").exists());
+        EXPECT_FALSE ((root / "shot-qiro.png").exists());
+    }
+
+    // Not commands: no list is printed.
+    for (const auto& token : { "--STATUS", "\"--status\"", "--status=1", "-status" })
+    {
+        const auto result = run ({ token });
+        EXPECT_FALSE (result.timedOut) << token;
+        EXPECT_FALSE (result.out.contains ("QIRO PARDOLIN")) << token;
+    }
+}
+
+TEST_F (StatusCommand, OddProbeFoldersStillListEverythingAsNotInstalled)
+{
+    for (const auto& value : { juce::String(), juce::String ("relative"), "/" + juce::String::repeatedString ("x", 4096) })
+    {
+        env["ProgramW6432"] = value;
+        env["CommonProgramW6432"] = value;
+
+        const auto result = run ({ "--status" });
+        EXPECT_EQ (result.exitCode, 0);
+
+        const auto output = lines (result.out);
+        ASSERT_EQ (output.size(), 31);
+        for (const auto& line : output)
+            EXPECT_TRUE (line.endsWith ("-                 ")) << line;
+    }
+}

@@ -1,0 +1,232 @@
+#include "TestSupport.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace testing_support
+{
+
+TempFolder::TempFolder()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getNonexistentChildFile ("korvela-test", {}, false))
+{
+    folder.createDirectory();
+}
+
+TempFolder::~TempFolder()
+{
+    // Undo read-only bits that a test may have set, so everything can go.
+    juce::ChildProcess chmod;
+    if (chmod.start (juce::StringArray { "chmod", "-R", "u+rwx", folder.getFullPathName() }))
+        chmod.waitForProcessToFinish (10000);
+
+    folder.deleteRecursively();
+}
+
+juce::File TempFolder::touch (const juce::String& relative) const
+{
+    auto file = folder.getChildFile (relative);
+    file.getParentDirectory().createDirectory();
+    file.create();
+    return file;
+}
+
+juce::File TempFolder::makeFolder (const juce::String& relative) const
+{
+    auto dir = folder.getChildFile (relative);
+    dir.createDirectory();
+    return dir;
+}
+
+ScopedEnv::ScopedEnv (const char* variable, std::optional<juce::String> value)
+    : name (variable)
+{
+    if (const auto* old = std::getenv (variable))
+        previous = old;
+
+    if (value.has_value())
+        ::setenv (variable, value->toRawUTF8(), 1);
+    else
+        ::unsetenv (variable);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (previous.has_value())
+        ::setenv (name.c_str(), previous->c_str(), 1);
+    else
+        ::unsetenv (name.c_str());
+}
+
+namespace
+{
+    std::vector<std::string> buildEnvironment (const EnvChanges& changes)
+    {
+        std::vector<std::string> result;
+
+        for (auto** e = environ; *e != nullptr; ++e)
+        {
+            const std::string entry (*e);
+            const auto key = juce::String (entry.substr (0, entry.find ('=')));
+
+            if (changes.find (key) == changes.end())
+                result.push_back (entry);
+        }
+
+        for (const auto& [key, value] : changes)
+            if (value.has_value())
+                result.push_back ((key + "=" + *value).toStdString());
+
+        return result;
+    }
+
+    void drain (int fd, juce::MemoryBlock& into, bool& open)
+    {
+        char buffer[4096];
+        const auto n = ::read (fd, buffer, sizeof (buffer));
+
+        if (n > 0)
+            into.append (buffer, (size_t) n);
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            open = false;
+    }
+} // namespace
+
+ProcessResult runProcess (const juce::String& program, const juce::StringArray& args,
+                          const EnvChanges& env, const juce::File& workingDirectory, int timeoutMs)
+{
+    ProcessResult result;
+
+    int outPipe[2], errPipe[2];
+    if (::pipe (outPipe) != 0 || ::pipe (errPipe) != 0)
+        return result;
+
+    std::vector<std::string> argStrings { program.toStdString() };
+    for (const auto& a : args)
+        argStrings.push_back (a.toStdString());
+
+    std::vector<char*> argv;
+    for (auto& a : argStrings)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+
+    auto envStrings = buildEnvironment (env);
+    std::vector<char*> envp;
+    for (auto& e : envStrings)
+        envp.push_back (e.data());
+    envp.push_back (nullptr);
+
+    const auto cwd = workingDirectory.getFullPathName().toStdString();
+
+    const auto pid = ::fork();
+
+    if (pid == 0)
+    {
+        ::setpgid (0, 0);
+        const int devNull = ::open ("/dev/null", O_RDONLY);
+        ::dup2 (devNull, 0);
+        ::dup2 (outPipe[1], 1);
+        ::dup2 (errPipe[1], 2);
+        ::close (outPipe[0]);
+        ::close (errPipe[0]);
+
+        if (! cwd.empty() && ::chdir (cwd.c_str()) != 0)
+            ::_exit (126);
+
+        ::execve (argv[0], argv.data(), envp.data());
+        ::_exit (127);
+    }
+
+    ::close (outPipe[1]);
+    ::close (errPipe[1]);
+
+    juce::MemoryBlock out, err;
+    bool outOpen = true, errOpen = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    while (outOpen || errOpen)
+    {
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
+
+        if (remaining <= 0)
+        {
+            result.timedOut = true;
+            ::kill (-pid, SIGKILL);
+            break;
+        }
+
+        pollfd fds[2] = { { outPipe[0], POLLIN, 0 }, { errPipe[0], POLLIN, 0 } };
+        if (! outOpen) fds[0].fd = -1;
+        if (! errOpen) fds[1].fd = -1;
+
+        if (::poll (fds, 2, (int) juce::jmin<long long> (remaining, 200)) > 0)
+        {
+            if (fds[0].revents != 0) drain (outPipe[0], out, outOpen);
+            if (fds[1].revents != 0) drain (errPipe[0], err, errOpen);
+        }
+    }
+
+    int status = 0;
+
+    for (;;)
+    {
+        const auto r = ::waitpid (pid, &status, WNOHANG);
+
+        if (r == pid)
+            break;
+
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            result.timedOut = true;
+            ::kill (-pid, SIGKILL);
+            ::waitpid (pid, &status, 0);
+            break;
+        }
+
+        juce::Thread::sleep (10);
+    }
+
+    ::close (outPipe[0]);
+    ::close (errPipe[0]);
+
+    result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -WTERMSIG (status);
+    result.out = out.toString();
+    result.err = err.toString();
+    return result;
+}
+
+juce::String programPath()
+{
+    return KORVELA_BINARY;
+}
+
+juce::File isolatedProgramFiles (const TempFolder& root) { return root / "ProgramFiles"; }
+juce::File isolatedCommonFiles (const TempFolder& root)  { return root / "ProgramFiles/Common Files"; }
+
+EnvChanges isolatedEnvironment (const TempFolder& root)
+{
+    return {
+        { "HOME", (root / "home").getFullPathName() },
+        { "XDG_CONFIG_HOME", (root / "config").getFullPathName() },
+        { "XDG_RUNTIME_DIR", root.makeFolder ("runtime").getFullPathName() },
+        { "ProgramW6432", isolatedProgramFiles (root).getFullPathName() },
+        { "CommonProgramW6432", isolatedCommonFiles (root).getFullPathName() },
+        { "QIRO_WINDOW_CHECK", std::nullopt },
+    };
+}
+
+juce::File isolatedSettingsFile (const TempFolder& root)
+{
+    return root / "config/QUENDAL/QIRO KORVELA.settings";
+}
+
+} // namespace testing_support

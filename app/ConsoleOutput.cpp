@@ -2,9 +2,15 @@
 
 #include <cstdio>
 
-void printLine (const juce::String& text)
+namespace
 {
-    std::fputs (text.toRawUTF8(), stdout);
-    std::fputc ('\n', stdout);
-    std::fflush (stdout);
-}
+    void writeLine (const juce::String& text, std::FILE* stream)
+    {
+        std::fputs (text.toRawUTF8(), stream);
+        std::fputc ('\n', stream);
+        std::fflush (stream);
+    }
+} // namespace
+
+void printLine (const juce::String& text)      { writeLine (text, stdout); }
+void printErrorLine (const juce::String& text) { writeLine (text, stderr); }

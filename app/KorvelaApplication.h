@@ -6,6 +6,10 @@
 
 #include <memory>
 
+class InstanceChannel;
+class QuitSignals;
+class X11EventDrain;
+
 /** The root of the program: decides between a command run and a windowed run, owns the
     settings and the main window of a windowed run, and answers a second start. */
 class KorvelaApplication : public juce::JUCEApplication
@@ -49,7 +53,7 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
     };
 
-    KorvelaApplication() = default;
+    KorvelaApplication();
     ~KorvelaApplication() override;
 
     const juce::String getApplicationName() override;
@@ -61,6 +65,15 @@ public:
     void systemRequestedQuit() override;
 
 private:
+   #if JUCE_LINUX
+    // Here the framework's single-instance lock is shared by every user, its quit handling
+    // covers only SIGINT and it can leave X events waiting: these do that work, and outlive
+    // the settings and the window.
+    std::unique_ptr<InstanceChannel> instanceChannel;
+    std::unique_ptr<QuitSignals> quitSignals;
+    std::unique_ptr<X11EventDrain> xEventDrain;
+   #endif
+
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<Window> mainWindow;
 

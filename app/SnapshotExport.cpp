@@ -4,6 +4,8 @@
 #include "app/Settings.h"
 #include "screen/MainComponent.h"
 
+#include <filesystem>
+
 namespace
 {
     juce::File outputFileFor (int skin, const juce::File& given)
@@ -12,6 +14,19 @@ namespace
             return given;
 
         return given.getParentDirectory().getChildFile (given.getFileNameWithoutExtension() + "-qiro.png");
+    }
+
+    /** Whether an old output may be deleted to make way for the image: a plain file, or a link
+        to one. Folders, and device nodes, pipes and sockets (say /dev/null named as the output),
+        are never removed. */
+    bool isReplaceable (const juce::File& file)
+    {
+        if (! file.existsAsFile())
+            return false;
+
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status (file.getFullPathName().toStdString(), error);
+        return ! error && (std::filesystem::is_regular_file (status) || std::filesystem::is_symlink (status));
     }
 } // namespace
 
@@ -47,7 +62,7 @@ void exportSnapshots (const juce::String& pathText)
         qiro::MainComponent component (*settings);
         const auto output = outputFileFor (skin, given);
 
-        if (output.existsAsFile())
+        if (isReplaceable (output))
             output.deleteFile();
 
         const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 2.0f);

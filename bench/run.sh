@@ -7,7 +7,7 @@ scripts/setup.sh --tests
 scripts/build.sh release
 
 bin=build/release
-app="$bin/korvela_artefacts/Release/QIRO KORVELA"
+app="$bin/korvela_artefacts/Release/korvela"
 empty="$bin/bench/korvela_empty_app_artefacts/Release/KORVELA EMPTY"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

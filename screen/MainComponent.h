@@ -49,6 +49,9 @@ public:
 
     static constexpr int designWidth = 920;
 
+    /** Builds the view menu and carries out its result (screen/ViewMenu.h). */
+    struct ViewMenu;
+
     /** The design height for a number of shown rows. */
     static constexpr int designHeightFor (int shownRows) noexcept
     {

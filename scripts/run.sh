@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh >&2
 scripts/build.sh release korvela >&2
-exec "build/release/korvela_artefacts/Release/QIRO KORVELA" "$@"
+exec "build/release/korvela_artefacts/Release/korvela" "$@"

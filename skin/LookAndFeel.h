@@ -10,7 +10,14 @@ namespace qiro
 class LookAndFeel : public juce::LookAndFeel_V4
 {
 public:
+    /** Makes the body typeface from the embedded data, installs it as the default sans-serif
+        typeface and applies the current skin's colour ids. */
     LookAndFeel();
+
+    /** As above with a given body typeface; with none, the default sans-serif font stays the
+        platform's. */
+    explicit LookAndFeel (juce::Typeface::Ptr bodyTypefaceToUse);
+
     ~LookAndFeel() override;
 
     /** Sets the eighteen framework colour ids from the current palette. */

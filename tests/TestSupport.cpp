@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -16,10 +18,14 @@ namespace testing_support
 {
 
 TempFolder::TempFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("korvela-test", {}, false))
 {
-    folder.createDirectory();
+    // mkdtemp picks the name and creates the folder in one step, so test processes running in
+    // parallel never end up sharing (and deleting) one folder.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("korvela-test-XXXXXX").getFullPathName().toStdString();
+
+    if (::mkdtemp (pattern.data()) != nullptr)
+        folder = juce::File (pattern);
 }
 
 TempFolder::~TempFolder()
@@ -99,6 +105,58 @@ namespace
         else if (n == 0 || (errno != EINTR && errno != EAGAIN))
             open = false;
     }
+
+    /** Forks and runs the program in a process group of its own, with standard input from
+        /dev/null and standard output and error into the two pipes (whose write ends the
+        child keeps and whose read ends it closes). */
+    pid_t spawn (const juce::String& program, const juce::StringArray& args, const EnvChanges& env,
+                 const juce::File& workingDirectory, const int (&outPipe)[2], const int (&errPipe)[2])
+    {
+        std::vector<std::string> argStrings { program.toStdString() };
+        for (const auto& a : args)
+            argStrings.push_back (a.toStdString());
+
+        std::vector<char*> argv;
+        for (auto& a : argStrings)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+
+        auto envStrings = buildEnvironment (env);
+        std::vector<char*> envp;
+        for (auto& e : envStrings)
+            envp.push_back (e.data());
+        envp.push_back (nullptr);
+
+        const auto cwd = workingDirectory.getFullPathName().toStdString();
+
+        const auto pid = ::fork();
+
+        if (pid == 0)
+        {
+            // A test runner that dies takes its helpers (X servers, windowed runs) with it.
+            ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+            ::setpgid (0, 0);
+            const int devNull = ::open ("/dev/null", O_RDONLY);
+            ::dup2 (devNull, 0);
+            ::dup2 (outPipe[1], 1);
+            ::dup2 (errPipe[1], 2);
+            ::close (outPipe[0]);
+            ::close (errPipe[0]);
+
+            if (! cwd.empty() && ::chdir (cwd.c_str()) != 0)
+                ::_exit (126);
+
+            ::execve (argv[0], argv.data(), envp.data());
+            ::_exit (127);
+        }
+
+        return pid;
+    }
+
+    int exitCodeOf (int status)
+    {
+        return WIFEXITED (status) ? WEXITSTATUS (status) : -WTERMSIG (status);
+    }
 } // namespace
 
 ProcessResult runProcess (const juce::String& program, const juce::StringArray& args,
@@ -110,41 +168,7 @@ ProcessResult runProcess (const juce::String& program, const juce::StringArray& 
     if (::pipe (outPipe) != 0 || ::pipe (errPipe) != 0)
         return result;
 
-    std::vector<std::string> argStrings { program.toStdString() };
-    for (const auto& a : args)
-        argStrings.push_back (a.toStdString());
-
-    std::vector<char*> argv;
-    for (auto& a : argStrings)
-        argv.push_back (a.data());
-    argv.push_back (nullptr);
-
-    auto envStrings = buildEnvironment (env);
-    std::vector<char*> envp;
-    for (auto& e : envStrings)
-        envp.push_back (e.data());
-    envp.push_back (nullptr);
-
-    const auto cwd = workingDirectory.getFullPathName().toStdString();
-
-    const auto pid = ::fork();
-
-    if (pid == 0)
-    {
-        ::setpgid (0, 0);
-        const int devNull = ::open ("/dev/null", O_RDONLY);
-        ::dup2 (devNull, 0);
-        ::dup2 (outPipe[1], 1);
-        ::dup2 (errPipe[1], 2);
-        ::close (outPipe[0]);
-        ::close (errPipe[0]);
-
-        if (! cwd.empty() && ::chdir (cwd.c_str()) != 0)
-            ::_exit (126);
-
-        ::execve (argv[0], argv.data(), envp.data());
-        ::_exit (127);
-    }
+    const auto pid = spawn (program, args, env, workingDirectory, outPipe, errPipe);
 
     ::close (outPipe[1]);
     ::close (errPipe[1]);
@@ -198,10 +222,172 @@ ProcessResult runProcess (const juce::String& program, const juce::StringArray& 
     ::close (outPipe[0]);
     ::close (errPipe[0]);
 
-    result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -WTERMSIG (status);
+    result.exitCode = exitCodeOf (status);
     result.out = out.toString();
     result.err = err.toString();
     return result;
+}
+
+BackgroundProcess::BackgroundProcess (const juce::String& program, const juce::StringArray& args,
+                                      const EnvChanges& env, const juce::File& workingDirectory)
+{
+    int outPipe[2], errPipe[2];
+    if (::pipe (outPipe) != 0)
+        return;
+
+    if (::pipe (errPipe) != 0)
+    {
+        ::close (outPipe[0]);
+        ::close (outPipe[1]);
+        return;
+    }
+
+    pid = spawn (program, args, env, workingDirectory, outPipe, errPipe);
+    ::close (outPipe[1]);
+    ::close (errPipe[1]);
+    outFd = outPipe[0];
+    errFd = errPipe[0];
+
+    if (pid <= 0)
+    {
+        ::close (outFd);
+        ::close (errFd);
+        outFd = errFd = -1;
+        return;
+    }
+
+    reader = std::thread ([this] { readOutput(); });
+}
+
+BackgroundProcess::~BackgroundProcess()
+{
+    if (pid > 0 && ! exitCode.has_value())
+    {
+        ::kill (-pid, SIGKILL);
+        int status = 0;
+        ::waitpid (pid, &status, 0);
+    }
+
+    if (reader.joinable())
+        reader.join();
+
+    if (outFd >= 0) ::close (outFd);
+    if (errFd >= 0) ::close (errFd);
+}
+
+void BackgroundProcess::readOutput()
+{
+    bool outOpen = true, errOpen = true;
+
+    // Children of the program may keep the pipes open after it has gone: stop once it has.
+    while ((outOpen || errOpen) && ::kill (pid, 0) == 0)
+    {
+        pollfd fds[2] = { { outOpen ? outFd : -1, POLLIN, 0 }, { errOpen ? errFd : -1, POLLIN, 0 } };
+
+        if (::poll (fds, 2, 100) <= 0)
+            continue;
+
+        const std::lock_guard<std::mutex> guard (lock);
+        if (fds[0].revents != 0) drain (outFd, out, outOpen);
+        if (fds[1].revents != 0) drain (errFd, err, errOpen);
+        outputArrived.notify_all();
+    }
+
+    const std::lock_guard<std::mutex> guard (lock);
+    readerDone = true;
+    outputArrived.notify_all();
+}
+
+bool BackgroundProcess::isRunning()
+{
+    if (pid <= 0 || exitCode.has_value())
+        return false;
+
+    int status = 0;
+
+    if (::waitpid (pid, &status, WNOHANG) == pid)
+    {
+        exitCode = exitCodeOf (status);
+        return false;
+    }
+
+    return true;
+}
+
+juce::String BackgroundProcess::output() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return out.toString();
+}
+
+juce::String BackgroundProcess::errors() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return err.toString();
+}
+
+bool BackgroundProcess::waitForOutput (const std::function<bool (const juce::String&)>& isComplete, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    std::unique_lock<std::mutex> guard (lock);
+
+    for (;;)
+    {
+        if (isComplete (out.toString()))
+            return true;
+
+        if (readerDone || std::chrono::steady_clock::now() >= deadline)
+            return false;
+
+        outputArrived.wait_until (guard, juce::jmin (deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds (100)));
+    }
+}
+
+std::optional<int> BackgroundProcess::waitForExit (int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    while (isRunning())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+
+        juce::Thread::sleep (10);
+    }
+
+    return exitCode;
+}
+
+void BackgroundProcess::signal (int signalNumber) const
+{
+    if (pid > 0 && ! exitCode.has_value())
+        ::kill (pid, signalNumber);
+}
+
+int BackgroundProcess::stop (int timeoutMs)
+{
+    signal (SIGTERM);
+
+    if (const auto code = waitForExit (timeoutMs))
+        return *code;
+
+    ::kill (-pid, SIGKILL);
+    return waitForExit (timeoutMs).value_or (-SIGKILL);
+}
+
+bool eventually (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+
+        juce::Thread::sleep (50);
+    }
+
+    return true;
 }
 
 juce::String programPath()
@@ -214,10 +400,15 @@ juce::File isolatedCommonFiles (const TempFolder& root)  { return root / "Progra
 
 EnvChanges isolatedEnvironment (const TempFolder& root)
 {
+    // The runtime folder holds the single-instance lock and socket; the program takes it
+    // only when no one else can read or write it.
+    const auto runtime = root.makeFolder ("runtime");
+    ::chmod (runtime.getFullPathName().toRawUTF8(), 0700);
+
     return {
         { "HOME", (root / "home").getFullPathName() },
         { "XDG_CONFIG_HOME", (root / "config").getFullPathName() },
-        { "XDG_RUNTIME_DIR", root.makeFolder ("runtime").getFullPathName() },
+        { "XDG_RUNTIME_DIR", runtime.getFullPathName() },
         { "ProgramW6432", isolatedProgramFiles (root).getFullPathName() },
         { "CommonProgramW6432", isolatedCommonFiles (root).getFullPathName() },
         { "QIRO_WINDOW_CHECK", std::nullopt },

@@ -2,8 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <condition_variable>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace testing_support
 {
@@ -56,6 +60,56 @@ using EnvChanges = std::map<juce::String, std::optional<juce::String>>;
 ProcessResult runProcess (const juce::String& program, const juce::StringArray& args,
                           const EnvChanges& env = {}, const juce::File& workingDirectory = {},
                           int timeoutMs = 60000);
+
+/** A program running in the background (in its own process group) while a test drives it,
+    for runs that last longer than one call, such as a windowed start. Its standard output
+    and error are collected as they arrive. The destructor kills whatever still runs. */
+class BackgroundProcess
+{
+public:
+    BackgroundProcess (const juce::String& program, const juce::StringArray& args,
+                       const EnvChanges& env = {}, const juce::File& workingDirectory = {});
+    ~BackgroundProcess();
+
+    bool started() const noexcept { return pid > 0; }
+    int processId() const noexcept { return pid; }
+
+    /** True until the process has ended (and been reaped). */
+    bool isRunning();
+
+    juce::String output() const;
+    juce::String errors() const;
+
+    /** Waits until the standard output collected so far satisfies the predicate, at most
+        timeoutMs; says whether it did. Returns early with false when the process ends. */
+    bool waitForOutput (const std::function<bool (const juce::String&)>& isComplete, int timeoutMs);
+
+    /** Waits for the process to end; its exit code (-signal when killed by a signal), or
+        nullopt if it still runs after timeoutMs. */
+    std::optional<int> waitForExit (int timeoutMs);
+
+    /** Sends a signal to the process itself. */
+    void signal (int signalNumber) const;
+
+    /** SIGTERM, then SIGKILL to the whole group if it has not ended after timeoutMs; the exit code. */
+    int stop (int timeoutMs = 5000);
+
+private:
+    void readOutput();
+
+    int pid = -1;
+    int outFd = -1, errFd = -1;
+    std::optional<int> exitCode;
+    mutable std::mutex lock;
+    std::condition_variable outputArrived;
+    juce::MemoryBlock out, err;
+    bool readerDone = false;
+    std::thread reader;
+};
+
+/** Checks the condition every 50 ms until it holds or timeoutMs has passed; says whether it
+    held. For waiting on other processes (files, windows), not on this thread's messages. */
+bool eventually (const std::function<bool()>& condition, int timeoutMs = 5000);
 
 /** The program under test. */
 juce::String programPath();

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <csignal>
+#include <functional>
+#include <iterator>
+
+/** Turns the operating system's requests to end the program (SIGTERM, SIGINT and SIGHUP) into
+    a call on the message thread, so that the application can end the normal way and write what
+    is pending. The signal handler only writes a byte into a pipe that the message loop watches.
+    At most one object at a time; the previous handlers come back when it is destroyed.
+    Linux only. */
+class QuitSignals
+{
+public:
+    explicit QuitSignals (std::function<void()> onQuitRequested);
+    ~QuitSignals();
+
+    static constexpr int signalNumbers[] { SIGTERM, SIGINT, SIGHUP };
+
+private:
+    void drainPipe();
+
+    std::function<void()> onQuitRequested;
+    int readEnd = -1, writeEnd = -1;
+    struct sigaction previous[std::size (signalNumbers)] {};
+
+    JUCE_DECLARE_NON_COPYABLE (QuitSignals)
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+#include <vector>
+
+namespace qiro
+{
+
+/** What the choice of a display needs to know about one display, in desktop coordinates. */
+struct DisplayAreas
+{
+    juce::Rectangle<int> totalArea;
+    juce::Rectangle<int> userArea;
+    bool isMain = false;
+};
+
+/** The usable area of the display that holds a window, chosen among the displays in their
+    list order:
+    - when the window shows (its screen bounds are given), the display whose total area has the
+      largest intersection with those bounds, the later display winning on equal areas (so the
+      last one when none overlaps);
+    - otherwise the first display whose total area contains the point (left and top edges
+      inside), else the one whose centre is nearest to it, the later winning on equal distances;
+    - failing both, the first display marked as main;
+    - with no display at all, the empty rectangle. */
+juce::Rectangle<int> chooseUserArea (const std::vector<DisplayAreas>& displays,
+                                     std::optional<juce::Rectangle<int>> shownBounds,
+                                     juce::Point<int> point);
+
+/** The usable area of the display that holds the component (its screen bounds while it shows,
+    else the mouse position), from the desktop's displays; empty when there is none. */
+juce::Rectangle<int> userAreaFor (const juce::Component& component);
+
+/** The largest uniform scale at which 920 by designHeight units fit into width by height:
+    min (width / 920, height / max (1, designHeight)), in single precision. */
+float scaleToFit (float width, float height, int designHeight) noexcept;
+
+/** The largest scale at which the main window fits the usable area: the content, scaled, must
+    leave 16 units of the area's width and 64 of its height free. Nothing when the area is empty
+    or the design height is not positive. */
+std::optional<float> fitScale (juce::Rectangle<int> userArea, int designHeight) noexcept;
+
+} // namespace qiro

@@ -1,0 +1,327 @@
+// Start-up of the real program: the per-user single instance and its hand-over, starts
+// without a display, and the ways a windowed run is asked to end.
+
+#include "TestSupport.h"
+#include "XvfbSupport.h"
+
+#include "app/InstanceChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace testing_support;
+
+namespace
+{
+    juce::StringArray linesOf (const juce::String& text)
+    {
+        juce::StringArray lines;
+        lines.addLines (text.trimEnd());
+        lines.removeEmptyStrings();
+        return lines;
+    }
+
+    /** Standard error without the version line that a debug build of the framework prints
+        on every start. */
+    juce::StringArray errorLines (const ProcessResult& run)
+    {
+        auto lines = linesOf (run.err);
+        lines.removeString (juce::SystemStats::getJUCEVersion());
+        return lines;
+    }
+
+    /** The "skin" value in the settings file as the program wrote it, or nothing. */
+    std::optional<juce::String> storedSkin (const TempFolder& root)
+    {
+        if (const auto xml = juce::parseXML (isolatedSettingsFile (root)))
+            for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+                if (value->getStringAttribute ("name") == "skin")
+                    return value->getStringAttribute ("val");
+
+        return std::nullopt;
+    }
+} // namespace
+
+//==============================================================================
+// Without an X server. The test itself plays the running instance where one is needed.
+
+class E2EStartup : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    TempFolder root;
+    EnvChanges env = [this] { auto e = isolatedEnvironment (root); e["DISPLAY"] = std::nullopt; e["WAYLAND_DISPLAY"] = std::nullopt; return e; }();
+    juce::File runtime = juce::File (*env.at ("XDG_RUNTIME_DIR"));
+
+    std::vector<juce::String> handedOver;
+
+    /** Takes the instance of this run's user, as a running window would. */
+    InstanceChannel::Claim actAsRunningInstance()
+    {
+        return InstanceChannel::claim (runtime, "QIRO KORVELA", {}, [this] (const juce::String& p) { handedOver.push_back (p); });
+    }
+
+    /** Runs the program while this thread serves the test's own instance channel. */
+    ProcessResult runServing (const juce::String& program, const juce::StringArray& args)
+    {
+        ProcessResult result;
+        std::atomic<bool> finished { false };
+        std::thread runner ([&] { result = runProcess (program, args, env, root.path(), 60000); finished = true; });
+        runMessageLoopUntil ([&] { return finished.load(); }, 70000);
+        runner.join();
+        return result;
+    }
+};
+
+TEST_F (E2EStartup, WindowedStartWithoutADisplaySaysSoOnceAndFails)
+{
+    for (const auto& display : std::vector<std::optional<juce::String>> { std::nullopt, juce::String(), juce::String (":4987") })
+    {
+        SCOPED_TRACE (display.value_or ("<unset>"));
+        env["DISPLAY"] = display;
+
+        const auto run = runProcess (programPath(), {}, env, root.path());
+
+        EXPECT_GT (run.exitCode, 0) << "a clean failure, not a crash";
+        EXPECT_EQ (run.out, "");
+        EXPECT_EQ (errorLines (run).size(), 1) << run.err;
+        EXPECT_TRUE (run.err.containsIgnoreCase ("display")) << run.err;
+        EXPECT_FALSE (runtime.getChildFile ("qiro-korvela.socket").exists()) << "the instance it claimed is given up";
+    }
+}
+
+TEST_F (E2EStartup, CommandsRunWithoutADisplayBesideARunningInstance)
+{
+    const auto running = actAsRunningInstance();
+    ASSERT_NE (running.channel, nullptr);
+
+    const auto status = runProcess (programPath(), { "--status" }, env, root.path());
+    EXPECT_EQ (status.exitCode, 0);
+    EXPECT_EQ (linesOf (status.out).size(), 31);
+
+    const auto snapshot = runProcess (programPath(), { "--snapshot", "shot.png" }, env, root.path(), 120000);
+    EXPECT_EQ (snapshot.exitCode, 0);
+    EXPECT_EQ (linesOf (snapshot.out), juce::StringArray ((root / "shot.png").getFullPathName(), (root / "shot-qiro.png").getFullPathName()));
+    EXPECT_TRUE ((root / "shot.png").existsAsFile());
+    EXPECT_TRUE ((root / "shot-qiro.png").existsAsFile());
+
+    EXPECT_TRUE (handedOver.empty());
+}
+
+TEST_F (E2EStartup, PlainStartHandsItsParametersToTheRunningInstanceAndEnds)
+{
+    const auto running = actAsRunningInstance();
+    ASSERT_NE (running.channel, nullptr);
+
+    // A program path with a blank and two hyphens: only a path kept whole keeps them out of
+    // the parameters.
+    const auto oddFolder = root.makeFolder ("my --apps");
+    const auto copy = oddFolder.getChildFile ("korvela");
+    ASSERT_TRUE (juce::File (programPath()).copyFileTo (copy));
+    ASSERT_EQ (::chmod (copy.getFullPathName().toRawUTF8(), 0755), 0);
+
+    struct Case { juce::String program; juce::StringArray args; juce::String parameters; };
+    const std::vector<Case> cases {
+        { programPath(), {}, "" },
+        { programPath(), { "open", "my file.txt" }, "open \"my file.txt\"" },
+        { copy.getFullPathName(), {}, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.program + " " + c.args.joinIntoString (" "));
+        handedOver.clear();
+
+        const auto run = runServing (c.program, c.args);
+
+        EXPECT_EQ (run.exitCode, 0);
+        EXPECT_EQ (run.out, "");
+        EXPECT_TRUE (errorLines (run).isEmpty()) << run.err;
+        EXPECT_EQ (handedOver, std::vector<juce::String> { c.parameters });
+    }
+}
+
+//==============================================================================
+// Under a private X server with a window manager.
+
+namespace
+{
+    /** One windowed start, its window diagnostic on. */
+    struct WindowedRun
+    {
+        WindowedRun (const XvfbSession& x, const TempFolder& root, const juce::StringArray& args = {},
+                     const juce::String& windowCheck = "1")
+            : xvfb (x), process (programPath(), args, environmentFor (x, root, windowCheck), root.path())
+        {
+        }
+
+        static EnvChanges environmentFor (const XvfbSession& x, const TempFolder& root, const juce::String& windowCheck)
+        {
+            auto env = isolatedEnvironment (root);
+            env["DISPLAY"] = x.display();
+            env["QIRO_WINDOW_CHECK"] = windowCheck;
+            return env;
+        }
+
+        bool waitForDiagnostic()
+        {
+            return process.waitForOutput ([] (const juce::String& out) { return out.startsWith ("QIRO WINDOW") && out.containsChar ('\n'); }, 30000);
+        }
+
+        /** The X window that this process shows (the window manager's frame excluded). */
+        juce::String window()
+        {
+            // A search can fail while other windows come and go; ask again until one is found.
+            eventually ([this]
+            {
+                if (id.isEmpty())
+                    id = xvfb.run ("xdotool", { "search", "--all", "--onlyvisible", "--pid", juce::String (process.processId()), "--name", "^QIRO KORVELA$" })
+                             .out.trim().upToFirstOccurrenceOf ("\n", false, false);
+
+                return id.isNotEmpty() || ! process.isRunning();
+            }, 30000);
+
+            return id;
+        }
+
+        /** True once the window manager has taken the window on (it answers requests such as
+            closing it only from then on). */
+        bool waitUntilManaged()
+        {
+            return eventually ([this] { return xvfb.run ("xprop", { "-id", window(), "WM_STATE" }).out.contains ("Normal"); }, 30000);
+        }
+
+        const XvfbSession& xvfb;
+        BackgroundProcess process;
+        juce::String id;
+    };
+} // namespace
+
+class E2EWindowedStartup : public ::testing::Test
+{
+protected:
+    XvfbSession xvfb { { 1920, 1080, true } };
+    TempFolder root;
+
+    juce::String activeWindow() const { return xvfb.run ("xdotool", { "getactivewindow" }).out.trim(); }
+
+    int mainWindowCount() const
+    {
+        return linesOf (xvfb.run ("xdotool", { "search", "--onlyvisible", "--name", "^QIRO KORVELA$" }).out).size();
+    }
+};
+
+TEST_F (E2EWindowedStartup, SecondPlainStartBringsTheRunningWindowToTheFrontAndEnds)
+{
+    KORVELA_REQUIRE_XVFB (xvfb);
+
+    WindowedRun first (xvfb, root);
+    ASSERT_TRUE (first.waitForDiagnostic());
+    ASSERT_TRUE (first.window().isNotEmpty());
+
+    // Two hyphens anywhere in the parameters, here in a file name that names no command:
+    // a second window beside the first, which takes the focus.
+    WindowedRun beside (xvfb, root, { "notes--draft.txt" });
+    ASSERT_TRUE (beside.waitForDiagnostic());
+    ASSERT_NE (beside.window(), first.window());
+    ASSERT_TRUE (eventually ([&] { return activeWindow() == beside.window(); }, 15000)) << activeWindow();
+    EXPECT_EQ (mainWindowCount(), 2);
+
+    // A plain start while the plainly started window runs.
+    auto env = WindowedRun::environmentFor (xvfb, root, "1");
+    const auto plain = runProcess (programPath(), { "open", "this" }, env, root.path(), 30000);
+
+    EXPECT_EQ (plain.exitCode, 0);
+    EXPECT_EQ (plain.out, "") << "no window diagnostic: it opened no window";
+    EXPECT_TRUE (errorLines (plain).isEmpty()) << plain.err;
+    EXPECT_TRUE (eventually ([&] { return activeWindow() == first.window(); }, 15000)) << activeWindow();
+    EXPECT_EQ (mainWindowCount(), 2);
+
+    EXPECT_EQ (beside.process.stop(), 0);
+    EXPECT_EQ (first.process.stop(), 0);
+}
+
+TEST_F (E2EWindowedStartup, PlainStartOpensItsOwnWindowWhileOnlyAStartWithHyphensRuns)
+{
+    KORVELA_REQUIRE_XVFB (xvfb);
+
+    WindowedRun beside (xvfb, root, { "--" });
+    ASSERT_TRUE (beside.waitForDiagnostic());
+
+    WindowedRun plain (xvfb, root);
+    EXPECT_TRUE (plain.waitForDiagnostic()) << "the start with hyphens holds no lock";
+    EXPECT_EQ (mainWindowCount(), 2);
+
+    EXPECT_EQ (plain.process.stop(), 0);
+    EXPECT_EQ (beside.process.stop(), 0);
+}
+
+TEST_F (E2EWindowedStartup, DiagnosticLineOnlyWhenTheVariableIsNotEmpty)
+{
+    KORVELA_REQUIRE_XVFB (xvfb);
+
+    for (const juce::String value : { "1", "0", "" })
+    {
+        SCOPED_TRACE ("QIRO_WINDOW_CHECK=" + value);
+        WindowedRun run (xvfb, root, {}, value);
+        ASSERT_TRUE (run.window().isNotEmpty());
+
+        if (value.isNotEmpty())
+        {
+            ASSERT_TRUE (run.waitForDiagnostic());
+        }
+
+        EXPECT_EQ (run.process.stop(), 0);
+        const auto lines = linesOf (run.process.output());
+
+        if (value.isEmpty())
+        {
+            EXPECT_TRUE (lines.isEmpty()) << lines.joinIntoString ("\n");
+        }
+        else
+        {
+            ASSERT_EQ (lines.size(), 1);
+            EXPECT_TRUE (lines[0].startsWith ("QIRO WINDOW  native yes  close yes  minimise yes  zoom yes  edges resize yes  bounds "));
+        }
+    }
+}
+
+class E2EWindowedQuit : public E2EWindowedStartup,
+                        public ::testing::WithParamInterface<int>
+{
+protected:
+    static constexpr int closeButton = 0;
+};
+
+TEST_P (E2EWindowedQuit, EndsWithCodeZeroAndWritesPendingSettings)
+{
+    KORVELA_REQUIRE_XVFB (xvfb);
+
+    // No settings file: the main component stores "skin" when it is built, and the settings
+    // object would write it three seconds later. Ending sooner must still write it.
+    WindowedRun run (xvfb, root);
+    ASSERT_TRUE (run.waitForDiagnostic());
+
+    if (GetParam() == closeButton)
+    {
+        ASSERT_TRUE (run.waitUntilManaged());
+        ASSERT_FALSE (isolatedSettingsFile (root).exists()) << "the change is still pending";
+        ASSERT_EQ (xvfb.run ("wmctrl", { "-i", "-c", run.window() }).exitCode, 0);
+    }
+    else
+    {
+        ASSERT_FALSE (isolatedSettingsFile (root).exists()) << "the change is still pending";
+        run.process.signal (GetParam());
+    }
+
+    EXPECT_EQ (run.process.waitForExit (10000), std::optional<int> (0));
+    EXPECT_EQ (storedSkin (root), std::optional<juce::String> ("1"));
+    EXPECT_FALSE ((root / "runtime/qiro-korvela.socket").exists());
+}
+
+INSTANTIATE_TEST_SUITE_P (Requests, E2EWindowedQuit, ::testing::Values (0, SIGTERM, SIGINT, SIGHUP),
+                          [] (const auto& param) { return param.param == 0 ? std::string ("CloseButton") : std::string (sigabbrev_np (param.param)); });

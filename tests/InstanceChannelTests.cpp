@@ -1,0 +1,236 @@
+#include "app/InstanceChannel.h"
+
+#include "XvfbSupport.h" // runMessageLoopUntil
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace testing_support;
+
+namespace
+{
+    const juce::String appName ("QIRO KORVELA");
+
+    /** Sends one raw packet to the channel's socket; the answer byte, 0 when the connection
+        was closed without one, or -1 when the socket could not be reached. */
+    int sendRaw (const juce::File& socketFile, const std::string& packet)
+    {
+        const auto s = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        socketFile.getFullPathName().toStdString().copy (address.sun_path, sizeof (address.sun_path) - 1);
+        timeval fiveSeconds { 5, 0 };
+        ::setsockopt (s, SOL_SOCKET, SO_RCVTIMEO, &fiveSeconds, sizeof (fiveSeconds));
+
+        int result = -1;
+
+        if (::connect (s, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+            && ::send (s, packet.data(), packet.size(), MSG_NOSIGNAL) == (ssize_t) packet.size())
+        {
+            char answer = 0;
+            const auto n = ::recv (s, &answer, 1, 0);
+            result = n == 1 ? answer : (n == 0 ? 0 : -1);
+        }
+
+        ::close (s);
+        return result;
+    }
+} // namespace
+
+class InstanceChannelTest : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    TempFolder root;
+    juce::File folder = root.makeFolder ("run");
+    juce::File socketFile = folder.getChildFile ("qiro-korvela.socket");
+    juce::File lockFile = folder.getChildFile ("qiro-korvela.lock");
+
+    std::vector<juce::String> received;
+    bool allOnMessageThread = true;
+
+    InstanceChannel::Handler recorder()
+    {
+        return [this] (const juce::String& parameters)
+        {
+            allOnMessageThread = allOnMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+            received.push_back (parameters);
+        };
+    }
+
+    /** Claims from another thread, as a second process would, while this thread runs the
+        message loop for the channel under test. */
+    InstanceChannel::Claim claimFromOtherStart (const juce::File& where, const juce::String& parameters, int timeoutMs = 8000)
+    {
+        InstanceChannel::Claim result;
+        std::atomic<bool> finished { false };
+        std::thread other ([&] { result = InstanceChannel::claim (where, appName, parameters, {}, timeoutMs);
+                                 finished = true; });
+        runMessageLoopUntil ([&] { return finished.load(); }, timeoutMs + 5000);
+        other.join();
+        return result;
+    }
+};
+
+TEST_F (InstanceChannelTest, FirstStartRunsAndASecondHandsItsParametersOver)
+{
+    auto first = InstanceChannel::claim (folder, appName, "ignored", recorder());
+    ASSERT_NE (first.channel, nullptr);
+    EXPECT_FALSE (first.handedOver);
+    EXPECT_TRUE (socketFile.exists());
+
+    const auto second = claimFromOtherStart (folder, "open \"my file.txt\"");
+
+    EXPECT_TRUE (second.handedOver);
+    EXPECT_EQ (second.channel, nullptr);
+    EXPECT_EQ (received, std::vector<juce::String> { "open \"my file.txt\"" });
+    EXPECT_TRUE (allOnMessageThread);
+
+    first.channel.reset();
+    EXPECT_FALSE (socketFile.exists()) << "the socket goes with the running instance";
+
+    const auto third = InstanceChannel::claim (folder, appName, {}, {});
+    EXPECT_NE (third.channel, nullptr) << "the lock is free again";
+}
+
+TEST_F (InstanceChannelTest, EachPrivateFolderHasItsOwnInstance)
+{
+    const auto otherFolder = root.makeFolder ("other-user");
+
+    const auto mine = InstanceChannel::claim (folder, appName, {}, {});
+    const auto theirs = InstanceChannel::claim (otherFolder, appName, {}, {});
+
+    EXPECT_NE (mine.channel, nullptr);
+    EXPECT_NE (theirs.channel, nullptr);
+    EXPECT_FALSE (theirs.handedOver);
+}
+
+TEST_F (InstanceChannelTest, AcceptsOnlyBoundedUtf8MessagesWithTheApplicationPrefix)
+{
+    const auto channel = InstanceChannel::claim (folder, appName, {}, recorder());
+    ASSERT_NE (channel.channel, nullptr);
+
+    const auto maxBytes = (size_t) InstanceChannel::maxMessageBytes;
+    const std::string prefix = "QIRO KORVELA/";
+    const std::string longest = prefix + std::string (maxBytes - prefix.size(), 'a');
+
+    struct Case { const char* what; std::string packet; bool accepted; };
+    const std::vector<Case> cases {
+        { "another application's name", "OTHER APP/x", false },
+        { "the name in other case", "qiro korvela/x", false },
+        { "the name without the slash", "QIRO KORVELA x", false },
+        { "invalid UTF-8", prefix + "\xff\xfe", false },
+        { "one byte too long", longest + "a", false },
+        { "far too long", prefix + std::string (100000, 'b'), false },
+        { "just the prefix", prefix, true },
+        { "the longest message", longest, true },
+        { "a plain message", prefix + "hello", true },
+    };
+
+    std::vector<juce::String> expected;
+    std::vector<int> answers;
+    std::atomic<bool> finished { false };
+
+    std::thread sender ([&]
+    {
+        for (const auto& c : cases)
+            answers.push_back (sendRaw (socketFile, c.packet));
+
+        finished = true;
+    });
+
+    runMessageLoopUntil ([&] { return finished.load(); }, 20000);
+    sender.join();
+
+    ASSERT_EQ (answers.size(), cases.size());
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        EXPECT_EQ (answers[i], cases[i].accepted ? 1 : 0) << cases[i].what;
+
+        if (cases[i].accepted)
+            expected.push_back (juce::String::fromUTF8 (cases[i].packet.data() + prefix.size(), (int) (cases[i].packet.size() - prefix.size())));
+    }
+
+    EXPECT_EQ (received, expected);
+}
+
+TEST_F (InstanceChannelTest, OverlongParametersAreCutToFitTheBound)
+{
+    const auto first = InstanceChannel::claim (folder, appName, {}, recorder());
+    ASSERT_NE (first.channel, nullptr);
+
+    const auto parameters = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 10000);
+    const auto second = claimFromOtherStart (folder, parameters);
+
+    EXPECT_TRUE (second.handedOver);
+    ASSERT_EQ (received.size(), 1u);
+    EXPECT_TRUE (parameters.startsWith (received[0]));
+
+    const auto bytes = (int) (appName + "/" + received[0]).getNumBytesAsUTF8();
+    EXPECT_LE (bytes, InstanceChannel::maxMessageBytes);
+    EXPECT_GT (bytes, InstanceChannel::maxMessageBytes - 2) << "cut at the last whole character that fits";
+}
+
+TEST_F (InstanceChannelTest, SocketLeftByAnEndedInstanceIsReplaced)
+{
+    socketFile.replaceWithText ("left behind");
+
+    const auto first = InstanceChannel::claim (folder, appName, {}, recorder());
+    ASSERT_NE (first.channel, nullptr);
+
+    const auto second = claimFromOtherStart (folder, "again");
+    EXPECT_TRUE (second.handedOver);
+    EXPECT_EQ (received, std::vector<juce::String> { "again" });
+}
+
+TEST_F (InstanceChannelTest, StartEndsWhenTheHolderNeverAnswers)
+{
+    const auto held = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ (::flock (held, LOCK_EX | LOCK_NB), 0);
+
+    const auto start = InstanceChannel::claim (folder, appName, {}, {}, 300);
+
+    EXPECT_TRUE (start.handedOver);
+    EXPECT_EQ (start.channel, nullptr);
+    ::close (held);
+}
+
+TEST_F (InstanceChannelTest, StartTakesOverWhenTheHolderEndsWhileItWaits)
+{
+    const auto held = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ (::flock (held, LOCK_EX | LOCK_NB), 0);
+
+    std::thread holderEnds ([held] { juce::Thread::sleep (300); ::close (held); });
+    const auto start = InstanceChannel::claim (folder, appName, {}, {}, 8000);
+    holderEnds.join();
+
+    EXPECT_FALSE (start.handedOver);
+    EXPECT_NE (start.channel, nullptr);
+}
+
+TEST_F (InstanceChannelTest, UnusableFolderLetsTheStartRunOnItsOwn)
+{
+    const std::vector<std::pair<const char*, juce::File>> folders {
+        { "no folder", juce::File() },
+        { "missing folder", root / "missing" },
+        { "socket path too long", root.makeFolder (juce::String::repeatedString ("long", 30)) },
+    };
+
+    for (const auto& [what, where] : folders)
+    {
+        const auto start = InstanceChannel::claim (where, appName, {}, {});
+        EXPECT_EQ (start.channel, nullptr) << what;
+        EXPECT_FALSE (start.handedOver) << what;
+    }
+}

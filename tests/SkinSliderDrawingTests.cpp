@@ -1,0 +1,501 @@
+// Sliders drawn by the program's look-and-feel: real Sliders painted into images and read back
+// at the points where track, value, ticks and knob must (or must not) show.
+
+#include "SkinDrawingSupport.h"
+
+#include <cmath>
+
+using namespace skin_drawing;
+
+namespace
+{
+
+const juce::Colour backdrop { 0xff000000 };
+
+struct RotarySetup
+{
+    int width = 64;
+    int height = 64;
+    double value = 0.0;           // on a range of 0 to 1
+    bool bipolar = false;
+    bool enabled = true;
+};
+
+// Geometry of a rotary slider without a text box: its area is its bounds shrunk by 2.
+struct Dial
+{
+    juce::Point<float> centre;
+    float r;
+    float start, end;
+
+    bool large() const { return 2.0f * r > 56.0f; }
+    float angleAt (float fraction) const { return start + fraction * (end - start); }
+    juce::Point<float> at (float distance, float fraction) const { return centre.getPointOnCircumference (distance, angleAt (fraction)); }
+};
+
+int channelDistance (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()),
+                       std::abs ((int) a.getGreen() - (int) b.getGreen()),
+                       std::abs ((int) a.getBlue() - (int) b.getBlue()));
+}
+
+class SkinSliderDrawing : public DrawingFixture
+{
+protected:
+    std::unique_ptr<juce::Slider> makeRotary (const RotarySetup& setup)
+    {
+        auto slider = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+        slider->setLookAndFeel (&lookAndFeel);
+        slider->setRange (0.0, 1.0);
+        slider->setValue (setup.value, juce::dontSendNotification);
+        slider->getProperties().set ("bipolar", setup.bipolar);
+        slider->setEnabled (setup.enabled);
+        slider->setBounds (0, 0, setup.width, setup.height);
+        return slider;
+    }
+
+    juce::Image draw (const RotarySetup& setup, Dial* dial = nullptr)
+    {
+        auto slider = makeRotary (setup);
+
+        if (dial != nullptr)
+        {
+            const auto angles = slider->getRotaryParameters();
+            *dial = { slider->getLocalBounds().toFloat().getCentre(),
+                      (float) (juce::jmin (setup.width, setup.height) - 4) / 2.0f,
+                      angles.startAngleRadians, angles.endAngleRadians };
+        }
+
+        return render (*slider, backdrop);
+    }
+
+    // Walks once round a circle, starting at six o'clock (in the gap between the end and the
+    // start of the rotary range), and gives the most vivid colour of each run of marks met.
+    static std::vector<juce::Colour> marksAround (const juce::Image& image, juce::Point<float> centre, float radius)
+    {
+        constexpr int steps = 6000;
+        std::vector<juce::Colour> marks;
+        bool inMark = false;
+
+        for (int i = 0; i < steps; ++i)
+        {
+            const auto angle = juce::MathConstants<float>::pi * (1.0f + 2.0f * (float) i / (float) steps);
+            const auto colour = pixelAt (image, centre.getPointOnCircumference (radius, angle));
+            const auto marked = channelDistance (colour, backdrop) > 40;
+
+            if (marked && ! inMark)
+                marks.push_back (colour);
+            else if (marked && channelDistance (colour, backdrop) > channelDistance (marks.back(), backdrop))
+                marks.back() = colour;
+
+            inMark = marked;
+        }
+
+        return marks;
+    }
+
+    // The indices of the ticks drawn in the accent (rather than the unlit colour).
+    std::vector<int> litTicks (const std::vector<juce::Colour>& ticks) const
+    {
+        const auto lit = over (backdrop, palette().accent.withAlpha ((juce::uint8) 0xe6));
+        const auto unlit = palette().line.brighter (0.25f);
+        std::vector<int> indices;
+
+        for (size_t i = 0; i < ticks.size(); ++i)
+            if (channelDistance (ticks[i], lit) < channelDistance (ticks[i], unlit))
+                indices.push_back ((int) i);
+
+        return indices;
+    }
+};
+
+std::vector<int> range (int first, int last)
+{
+    std::vector<int> indices;
+
+    for (int i = first; i <= last; ++i)
+        indices.push_back (i);
+
+    return indices;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Rotary sliders
+
+TEST_F (SkinSliderDrawing, DecoratedTickCountFollowsTheSmallerSide)
+{
+    // Every sixth tick, the first included, reaches further in: a ring read between the ends
+    // of the short and the long ticks meets only those.
+    struct Case { int width, height; size_t ticks, longTicks; };
+
+    const Case cases[] = {
+        { 64, 64, 37, 7 },    // d = 60: large, 36 intervals
+        { 60, 60, 25, 5 },    // d = 56: not large, 24 intervals
+        { 61, 61, 37, 7 },    // d = 57
+        { 200, 60, 25, 5 },   // the smaller side decides; centred in the wide area
+        { 60, 200, 25, 5 },
+        { 120, 90, 37, 7 },
+    };
+
+    useSkin (1);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.width << " x " << c.height);
+        Dial dial;
+        const auto image = draw ({ c.width, c.height, 0.3 }, &dial);
+        EXPECT_EQ (marksAround (image, dial.centre, dial.r - 2.5f).size(), c.ticks);
+        EXPECT_EQ (marksAround (image, dial.centre, dial.r - 5.0f).size(), c.longTicks);
+    }
+}
+
+TEST_F (SkinSliderDrawing, DecoratedTicksLightUpOverTheValueRange)
+{
+    struct Case { int size; double value; bool bipolar; bool enabled; std::vector<int> lit; };
+
+    const Case cases[] = {
+        { 64, 0.0,  false, true,  { 0 } },             // no arc, yet the first tick is lit
+        { 64, 1.0,  false, true,  range (0, 36) },
+        { 64, 0.5,  false, true,  range (0, 18) },     // a tick exactly on the value counts
+        { 64, 0.5,  true,  true,  { 18 } },            // no arc, yet the middle tick is lit
+        { 64, 0.25, true,  true,  range (9, 18) },
+        { 64, 1.0,  true,  true,  range (18, 36) },
+        { 64, 0.0,  true,  true,  range (0, 18) },
+        { 64, 0.51, false, true,  range (0, 18) },
+        { 60, 0.5,  false, true,  range (0, 12) },
+        { 60, 0.75, true,  true,  range (12, 18) },
+        { 64, 1.0,  false, false, {} },                // disabled: every tick unlit
+        { 60, 0.5,  true,  false, {} },
+    };
+
+    useSkin (1);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.size << " wide, value " << c.value << (c.bipolar ? ", bipolar" : "")
+                                         << (c.enabled ? "" : ", disabled"));
+        Dial dial;
+        const auto image = draw ({ c.size, c.size, c.value, c.bipolar, c.enabled }, &dial);
+        const auto ticks = marksAround (image, dial.centre, dial.r - 2.5f);
+        ASSERT_EQ (ticks.size(), dial.large() ? 37u : 25u);
+        EXPECT_EQ (litTicks (ticks), c.lit);
+    }
+}
+
+TEST_F (SkinSliderDrawing, ValueArcRunsFromTheOriginToTheValue)
+{
+    struct Case { int skin; int size; double value; bool bipolar; bool enabled; float fraction; PaletteColour expected; };
+
+    const auto track = [] (const qiro::Palette& p) { return p.line; };
+    const auto accent = [] (const qiro::Palette& p) { return p.accent; };
+    const auto dim = [] (const qiro::Palette& p) { return p.textDim; };
+
+    // fraction: where along the rotary range the arc is read.
+    const Case cases[] = {
+        { 1, 64, 0.5,   true,  true,  0.5f,   track },    // value on the origin: no arc
+        { 1, 64, 0.75,  true,  true,  0.625f, accent },
+        { 1, 64, 0.75,  true,  true,  0.4f,   track },
+        { 1, 64, 0.25,  true,  true,  0.375f, accent },
+        { 1, 64, 0.25,  true,  true,  0.6f,   track },
+        { 1, 64, 0.0,   false, true,  0.02f,  track },
+        { 1, 64, 0.5,   false, true,  0.25f,  accent },
+        { 1, 64, 0.5,   false, true,  0.75f,  track },
+        { 1, 60, 0.5,   false, true,  0.25f,  accent },
+        { 1, 64, 0.5,   false, false, 0.25f,  dim },
+        { 0, 64, 0.5,   true,  true,  0.5f,   track },
+        { 0, 64, 0.75,  true,  true,  0.625f, accent },
+        { 0, 64, 0.25,  true,  true,  0.375f, accent },
+        { 0, 64, 0.5,   false, true,  0.25f,  accent },
+        { 0, 64, 0.5,   false, true,  0.75f,  track },
+        { 0, 60, 0.5,   false, true,  0.25f,  accent },
+        { 0, 60, 0.5,   false, false, 0.25f,  dim },
+        // An arc of 0.01 radians or less is left out; its round cap would show at the start.
+        { 0, 64, 0.001, false, true,  0.0f,   track },
+        { 0, 64, 0.003, false, true,  0.0f,   accent },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "skin " << c.skin << ", " << c.size << " wide, value " << c.value
+                                         << (c.bipolar ? ", bipolar" : "") << (c.enabled ? "" : ", disabled")
+                                         << ", read at " << c.fraction);
+        useSkin (c.skin);
+        Dial dial;
+        const auto image = draw ({ c.size, c.size, c.value, c.bipolar, c.enabled }, &dial);
+        const auto arcRadius = ! palette().decorated ? dial.r - 1.5f : dial.large() ? dial.r - 11.0f : dial.r - 9.0f;
+        EXPECT_PRED_FORMAT2 (sameColour, pixelAt (image, dial.at (arcRadius, c.fraction)), c.expected (palette()));
+    }
+}
+
+TEST_F (SkinSliderDrawing, LargeDialsDrawThickerStrokes)
+{
+    // Each point lies inside the large dial's stroke and just outside the normal one's. At
+    // value 0.75 the arc passes twelve o'clock, where a radius runs along a pixel column.
+    struct Case { int skin; const char* what; float offsetFromArc; float fraction; PaletteColour large, normal; };
+
+    const auto none = [] (const qiro::Palette&) { return backdrop; };
+    const auto glow = [] (const qiro::Palette& p) { return over (backdrop, p.accent.withAlpha ((juce::uint8) 0x2e)); };
+    const auto accent = [] (const qiro::Palette& p) { return p.accent; };
+
+    const Case cases[] = {
+        { 0, "plain value arc 3 / 2",       1.25f, 0.5f,    accent, none },
+        { 1, "decorated value arc 2.5 / 2", 1.125f, 0.5f,   accent, glow },
+        // Off twelve o'clock, between the ticks of either ring, so that only the glow reaches.
+        { 1, "decorated glow 9 / 7",        4.0f,  0.4896f, glow,   none },
+    };
+
+    for (const auto& c : cases)
+    {
+        useSkin (c.skin);
+
+        for (const int size : { 64, 60 })
+        {
+            SCOPED_TRACE (testing::Message() << c.what << ", " << size << " wide");
+            Dial dial;
+            const auto image = draw ({ size, size, 0.75 }, &dial);
+            const auto arcRadius = ! palette().decorated ? dial.r - 1.5f : dial.large() ? dial.r - 11.0f : dial.r - 9.0f;
+            const auto expected = dial.large() ? c.large : c.normal;
+            EXPECT_PRED_FORMAT2 (sameColour, pixelAt (image, dial.at (arcRadius + c.offsetFromArc, c.fraction)), expected (palette()));
+        }
+    }
+}
+
+TEST_F (SkinSliderDrawing, PlainKnobIsAVerticalGradientWithAnOutlineAndAPointer)
+{
+    useSkin (0);
+
+    // 64 × 64: r = 30, arc thickness 3, knob radius 23 round (32, 32). At 0.25 the pointer
+    // points to the upper left, clear of the vertical line read here.
+    const auto& p = palette();
+    const auto top = p.button.brighter (0.1f);
+    const auto gradientAt = [&] (float y) { return top.interpolatedWith (p.deep, (y - 9.0f) / 46.0f); };
+
+    struct Case { const char* what; juce::Point<float> point; juce::Colour expected; };
+
+    const Case cases[] = {
+        { "gradient top",    { 32.0f, 10.25f }, gradientAt (10.25f) },
+        { "gradient middle", { 32.0f, 32.0f },  gradientAt (32.0f) },
+        { "gradient bottom", { 32.0f, 53.6f },  gradientAt (53.6f) },
+        { "outline",         { 32.0f, 9.25f },  p.outline.brighter (0.15f) },
+        { "outline",         { 54.75f, 32.0f }, p.outline.brighter (0.15f) },
+        { "clear of knob",   { 32.0f, 8.5f },   backdrop },
+    };
+
+    Dial dial;
+    const auto image = draw ({ 64, 64, 0.25 }, &dial);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_PRED_FORMAT2 (sameColour, pixelAt (image, c.point), c.expected);
+    }
+
+    // The pointer runs from 0.35 to 0.85 of the knob radius, almost opaque, and fades while
+    // the slider is disabled.
+    const auto angle = dial.angleAt (0.25f);
+
+    for (const auto enabled : { true, false })
+    {
+        SCOPED_TRACE (enabled ? "enabled" : "disabled");
+        const auto pointerImage = draw ({ 64, 64, 0.25, false, enabled });
+        const auto alpha = (juce::uint8) (enabled ? 0xf2 : 0x66);
+
+        for (const auto distance : { 0.4f * 23.0f, 0.6f * 23.0f, 0.8f * 23.0f })
+        {
+            const auto point = dial.centre.getPointOnCircumference (distance, angle);
+            EXPECT_PRED_FORMAT2 (sameColour, pixelAt (pointerImage, point), over (gradientAt (point.y), p.text.withAlpha (alpha)));
+        }
+
+        for (const auto distance : { 0.25f * 23.0f, 0.92f * 23.0f })
+        {
+            const auto point = dial.centre.getPointOnCircumference (distance, angle);
+            EXPECT_PRED_FORMAT2 (sameColour, pixelAt (pointerImage, point), gradientAt (point.y));
+        }
+    }
+}
+
+TEST_F (SkinSliderDrawing, PlainPointerIsThickerOnLargeDials)
+{
+    useSkin (0);
+
+    // At 0.5 the pointer stands straight up from the centre; one unit beside its axis lies
+    // inside a stroke 2.5 wide and outside one 1.8 wide.
+    for (const int size : { 64, 60 })
+    {
+        SCOPED_TRACE (testing::Message() << size << " wide");
+        Dial dial;
+        const auto image = draw ({ size, size, 0.5 }, &dial);
+        const auto k = dial.r - (dial.large() ? 3.0f : 2.0f) - 4.0f;
+        const auto beside = pixelAt (image, dial.centre.translated (1.0f, -0.6f * k));
+        EXPECT_EQ (beside.getBrightness() > 0.5f, dial.large()) << beside.toDisplayString (true);
+    }
+}
+
+TEST_F (SkinSliderDrawing, DecoratedKnobAndPointerDot)
+{
+    useSkin (1);
+    const auto& p = palette();
+    const auto knobFill = over (backdrop, p.deep.withAlpha ((juce::uint8) 0xe6));
+
+    // 64 × 64: r = 30, arc radius 19, knob radius 11, dot 5 across at 8.8 from the centre.
+    // 60 × 60: r = 28, arc radius 19, knob radius 13, dot 4 across at 10.4 from the centre.
+    // At 0.5 the dot stands straight above the centre.
+    struct Case { int size; bool enabled; const char* what; juce::Point<float> point; juce::Colour expected; };
+
+    const Case cases[] = {
+        { 64, true,  "knob",              { 32.0f, 32.0f },  knobFill },
+        { 64, true,  "outline outside",   { 32.0f, 43.25f }, over (backdrop, p.accent.withAlpha ((juce::uint8) 0x40)) },
+        { 64, true,  "outline inside",    { 32.0f, 42.75f }, over (knobFill, p.accent.withAlpha ((juce::uint8) 0x40)) },
+        { 64, true,  "dot",               { 32.0f, 23.2f },  p.text },
+        { 64, true,  "beside the dot",    { 34.0f, 23.2f },  p.text },
+        { 64, false, "dot, disabled",     { 32.0f, 23.2f },  over (knobFill, p.text.withAlpha ((juce::uint8) 0x66)) },
+        { 60, true,  "knob",              { 30.0f, 40.0f },  knobFill },
+        { 60, true,  "outline outside",   { 30.0f, 43.25f }, over (backdrop, p.accent.withAlpha ((juce::uint8) 0x40)) },
+        { 60, true,  "dot",               { 30.0f, 19.6f },  p.text },
+        { 60, true,  "beside the dot",    { 32.0f, 19.6f },  knobFill },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.size << " wide, " << c.what);
+        const auto image = draw ({ c.size, c.size, 0.5, false, c.enabled });
+        EXPECT_PRED_FORMAT2 (sameColour, pixelAt (image, c.point), c.expected);
+    }
+}
+
+TEST_F (SkinSliderDrawing, DialsTooSmallForAKnobDrawNone)
+{
+    // Once the knob radius would come out at zero or below, the centre stays empty: no knob
+    // turned inside out, no pointer pointing away from the value.
+    struct Case { int skin; int size; bool knob; };
+
+    const Case cases[] = {
+        { 0, 20, true },    // r = 8, knob radius 2
+        { 0, 16, false },   // r = 6, knob radius 0
+        { 0, 12, false },
+        { 1, 40, true },    // r = 18, arc radius 9, knob radius 3
+        { 1, 34, false },   // r = 15, knob radius 0
+        { 1, 30, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "skin " << c.skin << ", " << c.size << " wide");
+        useSkin (c.skin);
+        Dial dial;
+        const auto image = draw ({ c.size, c.size, 0.0 }, &dial);
+        EXPECT_EQ (pixelAt (image, dial.centre) != backdrop, c.knob);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Linear sliders
+
+TEST_F (SkinSliderDrawing, LinearTrackFillsFromTheOriginToTheThumb)
+{
+    // 200 × 20 without a text box: the track runs from x 10 to 190 along y 10.
+    struct Case { int skin; double minimum, maximum, value; juce::Point<float> point; PaletteColour expected; };
+
+    const auto none = [] (const qiro::Palette&) { return backdrop; };
+    const auto track = [] (const qiro::Palette& p) { return p.line; };
+    const auto fill = [] (const qiro::Palette& p) { return p.accent; };
+    const auto glow = [] (const qiro::Palette& p) { return over (backdrop, p.accent.withAlpha ((juce::uint8) 0x33)); };
+    const auto thumb = [] (const qiro::Palette& p) { return p.text; };
+    const auto zeroMark = [] (const qiro::Palette& p) { return p.textDim; };
+
+    const Case cases[] = {
+        // A range below zero fills from the middle of the track, to the right or to the left.
+        { 0, -1, 1,  0.5, { 120, 10 },     fill },
+        { 0, -1, 1,  0.5, { 80, 10 },      track },
+        { 0, -1, 1, -0.5, { 80, 10 },      fill },
+        { 0, -1, 1, -0.5, { 120, 10 },     track },
+        // ... from the middle of the track, not from where zero lies (x 55).
+        { 0, -1, 3,  0.0, { 80, 10 },      fill },
+        { 0, -1, 3,  0.0, { 45, 10 },      track },
+        { 1, -1, 3,  0.0, { 80, 10 },      fill },
+        // Any other range fills from the left end.
+        { 0,  0, 1,  0.5, { 50, 10 },      fill },
+        { 0,  0, 1,  0.5, { 150, 10 },     track },
+        { 1,  2, 10, 6.0, { 50, 10 },      fill },
+        { 1,  2, 10, 6.0, { 150, 10 },     track },
+        // Track thickness 3 (plain) and 2 (decorated), plus the decorated glow over the value.
+        { 0,  0, 1,  0.5, { 50, 8.6f },    fill },
+        { 0,  0, 1,  0.5, { 50, 8.25f },   none },
+        { 1,  0, 1,  0.5, { 50, 9.0f },    fill },
+        { 1,  0, 1,  0.5, { 50, 8.75f },   glow },
+        { 1,  0, 1,  0.5, { 50, 6.0f },    glow },
+        { 1,  0, 1,  0.5, { 50, 5.75f },   none },
+        { 1,  0, 1,  0.5, { 150, 8.75f },  none },
+        // The decorated zero mark, 1 × 10 in the middle, only for ranges below zero.
+        { 1, -1, 1,  0.5, { 99.6f, 5.5f }, zeroMark },
+        { 1, -1, 1,  0.5, { 100.25f, 14.5f }, zeroMark },
+        { 1, -1, 1,  0.5, { 101.0f, 5.5f }, none },
+        { 1,  0, 1,  0.75, { 99.6f, 5.5f }, none },
+        { 1,  0, 1,  0.75, { 9.6f, 5.5f },  none },
+        { 0, -1, 1,  0.5, { 99.6f, 5.5f }, none },
+        // Thumb at x 145: a bar 3 × 12 (decorated) or a disc 9 across (plain).
+        { 1, -1, 1,  0.5, { 145, 4.5f },   thumb },
+        { 1, -1, 1,  0.5, { 143.6f, 15.5f }, thumb },
+        { 1, -1, 1,  0.5, { 147, 10 },     track },
+        { 0, -1, 1,  0.5, { 145, 6.0f },   thumb },
+        { 0, -1, 1,  0.5, { 148.5f, 10 },  thumb },
+        { 0, -1, 1,  0.5, { 145, 5.0f },   none },
+        { 0, -1, 1,  0.5, { 150, 10 },     track },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "skin " << c.skin << ", range " << c.minimum << " to " << c.maximum
+                                         << ", value " << c.value << ", at " << c.point.toString());
+        useSkin (c.skin);
+
+        juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+        slider.setLookAndFeel (&lookAndFeel);
+        slider.setRange (c.minimum, c.maximum);
+        slider.setValue (c.value, juce::dontSendNotification);
+        slider.setBounds (0, 0, 200, 20);
+
+        const auto image = render (slider, backdrop);
+        EXPECT_PRED_FORMAT2 (sameColour, pixelAt (image, c.point), c.expected (palette()));
+    }
+}
+
+TEST_F (SkinSliderDrawing, EveryLinearStyleIsTheSameHorizontalTrack)
+{
+    useSkin (0);
+
+    const auto drawLinear = [this] (juce::Slider::SliderStyle style, int width, int height, double value)
+    {
+        juce::Slider slider (style, juce::Slider::NoTextBox);
+        slider.setLookAndFeel (&lookAndFeel);
+        slider.setRange (0.0, 1.0);
+
+        if (style == juce::Slider::TwoValueHorizontal || style == juce::Slider::ThreeValueHorizontal)
+            slider.setMinAndMaxValues (0.1, 0.9, juce::dontSendNotification);
+
+        if (style != juce::Slider::TwoValueHorizontal)
+            slider.setValue (value, juce::dontSendNotification);
+
+        slider.setBounds (0, 0, width, height);
+        return render (slider, backdrop);
+    };
+
+    // A vertical slider 20 × 200 gets the track area x 0 to 20, y 10 to 190: the track lies
+    // across its middle, and the framework's thumb position (100 for 0.5, counted down the
+    // vertical axis) is taken as an x coordinate beyond the track's right end.
+    const auto vertical = drawLinear (juce::Slider::LinearVertical, 20, 200, 0.5);
+    EXPECT_PRED_FORMAT2 (sameColour, pixelAt (vertical, { 5, 100 }), palette().accent);
+    EXPECT_PRED_FORMAT2 (sameColour, pixelAt (vertical, { 15, 100 }), palette().accent);
+    EXPECT_PRED_FORMAT2 (sameColour, pixelAt (vertical, { 10, 50 }), backdrop);
+    EXPECT_PRED_FORMAT2 (sameColour, pixelAt (vertical, { 10, 150 }), backdrop);
+
+    // Two- and three-value sliders show their main value only; the minimum and maximum
+    // thumbs are not drawn. (A two-value slider has no main value of its own: it stays 0.)
+    EXPECT_PRED_FORMAT2 (sameImage, drawLinear (juce::Slider::ThreeValueHorizontal, 200, 20, 0.25),
+                         drawLinear (juce::Slider::LinearHorizontal, 200, 20, 0.25));
+    EXPECT_PRED_FORMAT2 (sameImage, drawLinear (juce::Slider::TwoValueHorizontal, 200, 20, 0.0),
+                         drawLinear (juce::Slider::LinearHorizontal, 200, 20, 0.0));
+}

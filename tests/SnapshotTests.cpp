@@ -1,0 +1,344 @@
+#include "InstallTree.h"
+#include "NoDisplay.h"
+#include "TestSupport.h"
+
+#include "app/Settings.h"
+#include "app/SnapshotExport.h"
+#include "skin/Palette.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace testing_support;
+
+namespace
+{
+    const juce::Colour qiroBackground { 0xff1a1917 };
+    const juce::Colour spaceBackground { 0xff05070b };
+
+    bool startsLikePng (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        return file.existsAsFile() && file.loadFileAsData (bytes) && bytes.getSize() > 8
+            && std::memcmp (bytes.getData(), "\x89PNG\r\n\x1a\n", 8) == 0;
+    }
+
+    /** The decoded image, or an invalid one when the file is missing or not a PNG at all
+        (the decoder is only given PNG data). */
+    juce::Image loadPng (const juce::File& file)
+    {
+        if (! startsLikePng (file))
+            return {};
+
+        juce::FileInputStream in (file);
+        return in.openedOk() ? juce::PNGImageFormat().decodeImage (in) : juce::Image();
+    }
+
+    juce::String lines (const juce::Array<juce::File>& files)
+    {
+        juce::String text;
+        for (const auto& f : files)
+            text << f.getFullPathName() << "\n";
+        return text;
+    }
+} // namespace
+
+/** Runs the real program with --snapshot, with no display (DISPLAY names one that does not
+    exist), a private settings file and private probe folders. */
+class SnapshotCommand : public ::testing::Test
+{
+protected:
+    TempFolder root;
+    InstallTree installs { isolatedProgramFiles (root), isolatedCommonFiles (root) };
+    juce::File work = root.makeFolder ("work");
+
+    ProcessResult snapshot (const juce::StringArray& args)
+    {
+        auto env = isolatedEnvironment (root);
+        env["DISPLAY"] = juce::String (unreachableDisplay);
+        env["WAYLAND_DISPLAY"] = std::nullopt;
+        return runProcess (programPath(), args, env, work, 120000);
+    }
+
+    /** Writes the settings file at once, without the delayed save (there is no message loop
+        here to run its timer). */
+    void storeSkin (const std::optional<juce::String>& value)
+    {
+        auto options = settingsOptions();
+        options.millisecondsBeforeSaving = -1;
+        juce::PropertiesFile settings (isolatedSettingsFile (root), options);
+
+        if (value.has_value())
+            settings.setValue ("skin", *value);
+        else
+            settings.removeValue ("skin");
+
+        settings.setValue ("size", 1.15);
+        ASSERT_TRUE (settings.save());
+    }
+
+    std::optional<juce::String> storedSkin()
+    {
+        juce::PropertiesFile settings (isolatedSettingsFile (root), settingsOptions());
+
+        if (! settings.containsKey ("skin"))
+            return std::nullopt;
+
+        return settings.getValue ("skin");
+    }
+};
+
+TEST_F (SnapshotCommand, WritesBothSkinsAtTwiceTheDesignSize)
+{
+    struct Case { int products; int height; };
+
+    for (const auto& c : { Case { 0, 736 }, Case { 3, 872 }, Case { 31, 2776 } })
+    {
+        installs.clear();
+        for (int i = 0; i < c.products; ++i)
+            installs.install (i * (c.products == 3 ? 10 : 1), { "APP", "CLAP" });
+
+        const auto space = work.getChildFile ("shot.png");
+        const auto qiro = work.getChildFile ("shot-qiro.png");
+
+        const auto result = snapshot ({ "--snapshot", "shot.png" });
+        SCOPED_TRACE (std::to_string (c.products) + " products");
+
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        EXPECT_FALSE (result.timedOut);
+        EXPECT_EQ (result.out, lines ({ space, qiro }));
+
+        const auto spaceImage = loadPng (space);
+        const auto qiroImage = loadPng (qiro);
+        ASSERT_TRUE (spaceImage.isValid());
+        ASSERT_TRUE (qiroImage.isValid());
+        EXPECT_EQ (spaceImage.getBounds(), juce::Rectangle<int> (0, 0, 1840, c.height));
+        EXPECT_EQ (qiroImage.getBounds(), juce::Rectangle<int> (0, 0, 1840, c.height));
+
+        // Each file shows its own skin: the plain one flat, the decorated one with its glow.
+        EXPECT_EQ (qiroImage.getPixelAt (3, 3).withAlpha (1.0f), qiroBackground);
+        EXPECT_NE (spaceImage.getPixelAt (1300, 150).withAlpha (1.0f), spaceBackground);
+        EXPECT_NE (spaceImage.getPixelAt (1300, 150), qiroImage.getPixelAt (1300, 150));
+
+        space.deleteFile();
+        qiro.deleteFile();
+    }
+}
+
+TEST_F (SnapshotCommand, DerivesTheSecondFileFromTheGivenPath)
+{
+    struct Case { const char* what; juce::String argument; juce::File space; juce::File qiro; };
+
+    const auto elsewhere = root.makeFolder ("elsewhere");
+    const auto spaced = root.makeFolder ("work/my shots");
+
+    const std::vector<Case> cases {
+        { "relative", "shot.png", work.getChildFile ("shot.png"), work.getChildFile ("shot-qiro.png") },
+        { "several dots", "a.b.png", work.getChildFile ("a.b.png"), work.getChildFile ("a.b-qiro.png") },
+        { "no extension", "shot", work.getChildFile ("shot"), work.getChildFile ("shot-qiro.png") },
+        { "quoted, with blanks", "\"my shots/x y.png\"", spaced.getChildFile ("x y.png"), spaced.getChildFile ("x y-qiro.png") },
+        { "absolute", elsewhere.getChildFile ("abs.png").getFullPathName(), elsewhere.getChildFile ("abs.png"), elsewhere.getChildFile ("abs-qiro.png") },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = snapshot ({ "--snapshot", c.argument });
+
+        EXPECT_EQ (result.exitCode, 0) << c.what << "\n" << result.err;
+        EXPECT_EQ (result.out, lines ({ c.space, c.qiro })) << c.what;
+        EXPECT_EQ (loadPng (c.space).getWidth(), 1840) << c.what;
+        EXPECT_EQ (loadPng (c.qiro).getWidth(), 1840) << c.what;
+
+        c.space.deleteFile();
+        c.qiro.deleteFile();
+    }
+
+    // Nothing else was left behind in the working folder.
+    EXPECT_EQ (work.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (SnapshotCommand, ReplacesExistingFiles)
+{
+    const auto space = work.getChildFile ("shot.png");
+    const auto qiro = work.getChildFile ("shot-qiro.png");
+
+    // Older files far longer than the new images: an append or an overwrite in place would
+    // leave these bytes behind.
+    const juce::String junk = juce::String::repeatedString ("OLD CONTENT ", 400000);
+    ASSERT_TRUE (space.replaceWithText (junk));
+    ASSERT_TRUE (qiro.replaceWithText (junk));
+
+    const auto result = snapshot ({ "--snapshot", "shot.png" });
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+
+    for (const auto& file : { space, qiro })
+    {
+        EXPECT_TRUE (startsLikePng (file)) << file.getFullPathName();
+        EXPECT_LT (file.getSize(), (juce::int64) junk.length());
+        EXPECT_FALSE (file.loadFileAsString().contains ("OLD CONTENT")) << file.getFullPathName();
+        EXPECT_TRUE (loadPng (file).isValid());
+    }
+}
+
+TEST_F (SnapshotCommand, RestoresTheStoredSkin)
+{
+    struct Case { const char* what; std::optional<juce::String> before; juce::String after; };
+    const std::vector<Case> cases {
+        { "absent", std::nullopt, "1" },
+        { "SPACE", juce::String ("1"), "1" },
+        { "QIRO", juce::String ("0"), "0" },
+        { "an odd number", juce::String ("5"), "5" },
+    };
+
+    for (const auto& c : cases)
+    {
+        storeSkin (c.before);
+
+        const auto result = snapshot ({ "--snapshot", "shot.png" });
+        EXPECT_EQ (result.exitCode, 0) << c.what;
+        EXPECT_EQ (storedSkin().value_or ("<absent>"), c.after) << c.what;
+
+        // The other key is left alone.
+        juce::PropertiesFile settings (isolatedSettingsFile (root), settingsOptions());
+        EXPECT_DOUBLE_EQ (settings.getDoubleValue ("size", 0.0), 1.15) << c.what;
+
+        // Whatever was stored, SPACE goes to the given file and QIRO beside it.
+        EXPECT_EQ (loadPng (work.getChildFile ("shot-qiro.png")).getPixelAt (3, 3).withAlpha (1.0f), qiroBackground) << c.what;
+        EXPECT_NE (loadPng (work.getChildFile ("shot.png")).getPixelAt (3, 3).withAlpha (1.0f), qiroBackground) << c.what;
+    }
+}
+
+TEST_F (SnapshotCommand, PathsThatCannotBeWrittenAreStillPrinted)
+{
+    // An existing folder, empty or not: never deleted and never written into.
+    const auto full = root.makeFolder ("work/full");
+    const auto inside = root.touch ("work/full/keep.txt");
+    ASSERT_TRUE (inside.replaceWithText ("keep me"));
+    const auto empty = root.makeFolder ("work/empty");
+    const auto plainFile = root.touch ("work/plain.txt");
+    ASSERT_TRUE (plainFile.replaceWithText ("not a folder"));
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray args;
+        juce::File space, qiro;
+        bool qiroWritten;
+    };
+
+    const std::vector<Case> cases {
+        { "a folder with a file in it", { "--snapshot", "full" }, full, work.getChildFile ("full-qiro.png"), true },
+        { "an empty folder", { "--snapshot", "empty" }, empty, work.getChildFile ("empty-qiro.png"), true },
+        { "a missing folder", { "--snapshot", "missing/shot.png" },
+          work.getChildFile ("missing/shot.png"), work.getChildFile ("missing/shot-qiro.png"), false },
+        { "a file in place of the folder", { "--snapshot", "plain.txt/shot.png" },
+          work.getChildFile ("plain.txt/shot.png"), work.getChildFile ("plain.txt/shot-qiro.png"), false },
+        { "no path at all", { "--snapshot" }, work, root / "work-qiro.png", true },
+        { "an empty path", { "--snapshot", "" }, work, root / "work-qiro.png", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = snapshot (c.args);
+
+        EXPECT_EQ (result.exitCode, 0) << c.what << "\n" << result.err;
+        EXPECT_FALSE (result.timedOut) << c.what;
+        EXPECT_EQ (result.out, lines ({ c.space, c.qiro })) << c.what;
+        EXPECT_EQ (loadPng (c.qiro).isValid(), c.qiroWritten) << c.what;
+        c.qiro.deleteFile();
+
+        EXPECT_TRUE (full.isDirectory()) << c.what;
+        EXPECT_EQ (full.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << c.what;
+        EXPECT_EQ (inside.loadFileAsString(), "keep me") << c.what;
+        EXPECT_TRUE (empty.isDirectory()) << c.what;
+        EXPECT_EQ (empty.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << c.what;
+        EXPECT_EQ (plainFile.loadFileAsString(), "not a folder") << c.what;
+        EXPECT_TRUE (work.isDirectory()) << c.what;
+        EXPECT_FALSE (work.getChildFile ("missing").exists()) << c.what;
+    }
+}
+
+TEST_F (SnapshotCommand, SpecialFilesAtTheOutputPathAreNeitherRemovedNorWritten)
+{
+    // A pipe stands in for a device such as /dev/null: not a plain file, so it must not be
+    // deleted, and since it cannot be rewound no image goes into it.
+    const auto pipe = work.getChildFile ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto result = snapshot ({ "--snapshot", "pipe" });
+
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_FALSE (result.timedOut);
+    EXPECT_EQ (result.out, lines ({ pipe, work.getChildFile ("pipe-qiro.png") }));
+
+    struct stat info {};
+    ASSERT_EQ (::lstat (pipe.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
+    EXPECT_TRUE (loadPng (work.getChildFile ("pipe-qiro.png")).isValid());
+}
+
+TEST_F (SnapshotCommand, ReadOnlyFolderGetsNoFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+
+    const auto locked = root.makeFolder ("work/locked");
+    ASSERT_TRUE (locked.setReadOnly (true));
+
+    const auto result = snapshot ({ "--snapshot", "locked/shot.png" });
+
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_EQ (result.out, lines ({ locked.getChildFile ("shot.png"), locked.getChildFile ("shot-qiro.png") }));
+    EXPECT_EQ (locked.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class SnapshotWriter : public ::testing::Test
+{
+protected:
+    ScopedEnv noDisplay { "DISPLAY", juce::String (unreachableDisplay) };
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    TempFolder root;
+
+    static juce::Image sample()
+    {
+        juce::Image image (juce::Image::ARGB, 40, 20, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::orange);
+        return image;
+    }
+};
+
+TEST_F (SnapshotWriter, OldFileLeftAtThePathIsCutBeforeTheImage)
+{
+    // The export deletes an old file first; when that fails but the file can still be
+    // written, the writer must not put the image after the old bytes.
+    const auto fresh = root / "fresh.png";
+    writePngReplacing (sample(), fresh);
+    ASSERT_TRUE (startsLikePng (fresh));
+
+    const auto old = root / "old.png";
+    ASSERT_TRUE (old.replaceWithText (juce::String::repeatedString ("stale ", 10000)));
+    writePngReplacing (sample(), old);
+
+    EXPECT_EQ (old.getSize(), fresh.getSize());
+    EXPECT_TRUE (startsLikePng (old));
+    EXPECT_EQ (loadPng (old).getPixelAt (5, 5), juce::Colours::orange);
+}
+
+TEST_F (SnapshotWriter, LeavesFoldersAndMissingFoldersAlone)
+{
+    const auto folder = root.makeFolder ("folder.png");
+    writePngReplacing (sample(), folder);
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    const auto inMissing = root / "missing/shot.png";
+    writePngReplacing (sample(), inMissing);
+    EXPECT_FALSE (inMissing.getParentDirectory().exists());
+}

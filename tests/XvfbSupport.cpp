@@ -1,0 +1,172 @@
+#include "XvfbSupport.h"
+
+#include <chrono>
+#include <dlfcn.h>
+
+namespace juce
+{
+    // The framework's own step of its message loop (one batch of pending events and messages);
+    // public in effect, though no header declares it.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace testing_support
+{
+
+juce::String findProgram (const juce::String& name)
+{
+    juce::StringArray folders;
+    folders.addTokens (juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin"), ":", {});
+
+    for (const auto& folder : folders)
+    {
+        const auto candidate = juce::File (folder).getChildFile (name);
+
+        if (folder.startsWithChar ('/') && candidate.existsAsFile() && candidate.hasReadAccess())
+            return candidate.getFullPathName();
+    }
+
+    return {};
+}
+
+namespace
+{
+    /** A standalone program of the framework ignores X protocol errors (a request naming an
+        atom that only a window manager creates, for instance); Xlib's default ends the process.
+        Tests that open windows in this process get the standalone behaviour. The handler lives
+        in Xlib itself, which the framework loads by name at run time, so it is set through the
+        same library, kept loaded for the rest of the process. */
+    void ignoreXErrorsInThisProcess()
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+
+        [[maybe_unused]] static void* const xlib = []
+        {
+            auto* library = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
+
+            if (library != nullptr)
+                if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (library, "XSetErrorHandler")))
+                    setHandler ([] (void*, void*) { return 0; });
+
+            return library;
+        }();
+    }
+} // namespace
+
+bool XvfbSession::isInstalled()
+{
+    return findProgram ("Xvfb").isNotEmpty();
+}
+
+XvfbSession::XvfbSession (Options options)
+{
+    const auto xvfb = findProgram ("Xvfb");
+
+    if (xvfb.isEmpty())
+        return;
+
+    // -displayfd makes the server pick a free display number and write it to our pipe once
+    // it accepts connections, so parallel tests never race for a number.
+    const auto screen = juce::String (options.width) + "x" + juce::String (options.height) + "x24";
+    server = std::make_unique<BackgroundProcess> (xvfb, juce::StringArray { "-displayfd", "1", "-screen", "0", screen,
+                                                                            "-nolisten", "tcp", "-noreset" });
+
+    const auto hasNumber = [] (const juce::String& text) { return text.containsChar ('\n'); };
+
+    if (! server->started() || ! server->waitForOutput (hasNumber, 20000))
+        return;
+
+    displayName = ":" + server->output().trim();
+
+    if (options.windowManager)
+    {
+        const auto openbox = findProgram ("openbox");
+
+        if (openbox.isEmpty())
+            return;
+
+        // A home of its own keeps the window manager away from the user's configuration.
+        windowManagerHome = std::make_unique<TempFolder>();
+        auto env = environment();
+        env["HOME"] = windowManagerHome->path().getFullPathName();
+        env["XDG_CONFIG_HOME"] = (*windowManagerHome / "config").getFullPathName();
+        env["XDG_CACHE_HOME"] = (*windowManagerHome / "cache").getFullPathName();
+        windowManager = std::make_unique<BackgroundProcess> (openbox, juce::StringArray { "--sm-disable" }, env);
+
+        // wmctrl answers only once an EWMH window manager has claimed the screen.
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+        while (run ("wmctrl", { "-m" }, 5000).exitCode != 0)
+        {
+            if (! windowManager->isRunning() || juce::Time::getMillisecondCounter() > deadline)
+                return;
+
+            juce::Thread::sleep (50);
+        }
+    }
+
+    ignoreXErrorsInThisProcess();
+    running = true;
+}
+
+XvfbSession::~XvfbSession()
+{
+    if (windowManager != nullptr)
+        windowManager->stop();
+
+    if (server != nullptr)
+        server->stop();
+}
+
+EnvChanges XvfbSession::environment() const
+{
+    return { { "DISPLAY", displayName } };
+}
+
+ProcessResult XvfbSession::run (const juce::String& tool, const juce::StringArray& args, int timeoutMs) const
+{
+    const auto path = findProgram (tool);
+
+    if (path.isEmpty())
+    {
+        ProcessResult missing;
+        missing.err = tool + " is not installed";
+        return missing;
+    }
+
+    return runProcess (path, args, environment(), {}, timeoutMs);
+}
+
+juce::Image XvfbSession::screenshot() const
+{
+    const juce::TemporaryFile file (".png");
+
+    if (run ("import", { "-window", "root", "png:" + file.getFile().getFullPathName() }).exitCode != 0)
+        return {};
+
+    return juce::ImageFileFormat::loadFrom (file.getFile());
+}
+
+bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+    }
+
+    return true;
+}
+
+void runMessageLoopFor (int milliseconds)
+{
+    runMessageLoopUntil ([] { return false; }, milliseconds);
+}
+
+} // namespace testing_support

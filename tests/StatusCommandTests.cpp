@@ -27,6 +27,16 @@ protected:
 
     ProcessResult run (const juce::StringArray& args) { return runProcess (programPath(), args, env, root.path()); }
 
+    // A debug build of the framework announces its version on standard error.
+    static juce::String withoutFrameworkBanner (const juce::String& text)
+    {
+        juce::StringArray kept;
+        for (const auto& line : lines (text))
+            if (! line.startsWith ("JUCE v"))
+                kept.add (line);
+        return kept.joinIntoString ("\n");
+    }
+
     static juce::StringArray lines (const juce::String& text)
     {
         juce::StringArray result;
@@ -50,7 +60,7 @@ TEST_F (StatusCommand, ListsEveryProductWithItsInstalledFormats)
     const auto result = run ({ "--status" });
     ASSERT_FALSE (result.timedOut);
     EXPECT_EQ (result.exitCode, 0);
-    EXPECT_EQ (result.err, "");
+    EXPECT_EQ (withoutFrameworkBanner (result.err), "");
 
     const auto output = lines (result.out);
     const auto& products = qiro::catalogue();

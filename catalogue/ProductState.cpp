@@ -6,17 +6,12 @@ namespace qiro
 {
 namespace
 {
-    /** A folder named by an environment variable, or the fallback when the variable is not
-        defined. A defined value that is empty or not an absolute path names no folder: the
-        probe must not wander into the file system's root or the working directory. */
-    std::optional<juce::File> folderFromEnvironment (const char* variable, const std::optional<juce::File>& fallback)
+    /** The folder a defined environment variable names. A value that is empty or not an
+        absolute path names no folder: the probe must not wander into the file system's root
+        or the working directory. */
+    std::optional<juce::File> folderNamedBy (const char* rawValue)
     {
-        const auto* raw = std::getenv (variable);
-
-        if (raw == nullptr)
-            return fallback;
-
-        const auto value = juce::String::fromUTF8 (raw);
+        const auto value = juce::String::fromUTF8 (rawValue);
 
        #if JUCE_WINDOWS
         const auto absolute = juce::File::isAbsolutePath (value);
@@ -27,46 +22,68 @@ namespace
         if (! absolute)
             return std::nullopt;
 
-        return juce::File (value);
+        return juce::File::createFileWithoutCheckingPath (value);
     }
 
     std::optional<juce::File> programFilesFolder()
     {
-        return folderFromEnvironment ("ProgramW6432",
-                                      juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory));
+        if (const auto* raw = std::getenv ("ProgramW6432"))
+            return folderNamedBy (raw);
+
+        return juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory);
     }
 
-    std::optional<juce::File> commonFilesFolder (const std::optional<juce::File>& programFiles)
+    std::optional<juce::File> commonFilesFolder()
     {
-        std::optional<juce::File> fallback;
+        if (const auto* raw = std::getenv ("CommonProgramW6432"))
+            return folderNamedBy (raw);
 
-        if (programFiles.has_value())
-            fallback = programFiles->getChildFile ("Common Files");
+        if (const auto programFiles = programFilesFolder())
+            return programFiles->getChildFile ("Common Files");
 
-        return folderFromEnvironment ("CommonProgramW6432", fallback);
+        return std::nullopt;
+    }
+
+    /** folder/step/step/...: the steps are fixed words and product names, plain file names
+        that getChildFile would append unchanged, so one string is built instead of a chain
+        of intermediate files (the probe runs 96 times every two seconds). */
+    juce::File childOf (const juce::File& folder, std::initializer_list<juce::String> steps)
+    {
+        const auto separator = juce::File::getSeparatorChar();
+        auto path = folder.getFullPathName();
+        path.preallocateBytes ((size_t) path.getNumBytesAsUTF8() + 128);
+
+        for (const auto& step : steps)
+        {
+            if (! path.endsWithChar (separator))
+                path << separator;
+
+            path << step;
+        }
+
+        return juce::File::createFileWithoutCheckingPath (path);
     }
 
     /** The path at which a format would be installed for one name, if the format has one. */
     std::optional<juce::File> candidatePath (int formatIndex, const juce::String& name)
     {
-        const auto programFiles = programFilesFolder();
-        const auto commonFiles = commonFilesFolder (programFiles);
-
+        // The folders are worked out again for every name and format, so a change of the
+        // environment or of the disk shows at the next call.
         switch (formatIndex)
         {
             case 0:  // APP
-                if (programFiles.has_value())
-                    return programFiles->getChildFile ("QUENDAL").getChildFile (name).getChildFile (name + ".exe");
+                if (const auto programFiles = programFilesFolder())
+                    return childOf (*programFiles, { "QUENDAL", name, name + ".exe" });
                 break;
 
             case 1:  // VST3
-                if (commonFiles.has_value())
-                    return commonFiles->getChildFile ("VST3").getChildFile (name + ".vst3");
+                if (const auto commonFiles = commonFilesFolder())
+                    return childOf (*commonFiles, { "VST3", name + ".vst3" });
                 break;
 
             case 3:  // CLAP
-                if (commonFiles.has_value())
-                    return commonFiles->getChildFile ("CLAP").getChildFile (name + ".clap");
+                if (const auto commonFiles = commonFilesFolder())
+                    return childOf (*commonFiles, { "CLAP", name + ".clap" });
                 break;
 
             default: // AU has no installation path here

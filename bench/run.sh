@@ -30,6 +30,8 @@ PY
 echo "=== whole process: --status against an empty application (31 runs)"
 bench/process_timing.py 31 "empty app:$(printf '%q' "$empty")" "--status:$(printf '%q' "$app") --status"
 
-for extra in bench/run-*.sh; do
-    [[ -x "$extra" ]] && "$extra" "$bin" "$work"
-done
+echo "=== snapshot: building, painting and encoding, against plain fills and flat encodes"
+"$bin/bench/korvela_bench_snapshot" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+echo "=== windowed: start to window, peak memory and idle load, against an empty window app (Xvfb)"
+python3 bench/window_bench.py --build "$bin"

@@ -9,29 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 using namespace testing_support;
 using R = juce::Rectangle<int>;
 
 namespace
 {
-    template <typename Condition>
-    bool eventually (Condition condition, int timeoutMs)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-
-            juce::Thread::sleep (50);
-        }
-
-        return true;
-    }
-
     /** One start of the program against a private home, probe folders and X server, with the
         window diagnostic on. */
     class WindowRun
@@ -186,12 +168,6 @@ namespace
             auto env = isolatedEnvironment (root);
             env["DISPLAY"] = xvfb.display();
             env["QIRO_WINDOW_CHECK"] = "1";
-
-            // A runtime folder of this run's own (private, as the instance lock wants it), so
-            // that runs of parallel tests never meet.
-            const auto runtime = root.makeFolder ("private-runtime");
-            ::chmod (runtime.getFullPathName().toRawUTF8(), 0700);
-            env["XDG_RUNTIME_DIR"] = runtime.getFullPathName();
             return env;
         }
     };

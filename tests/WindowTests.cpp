@@ -28,16 +28,13 @@ protected:
 
     testing_support::ScopedEnv displayEnv { "DISPLAY", xvfb->display() };
     juce::ScopedJuceInitialiser_GUI gui;
-    testing_support::TempFolder root;
-    testing_support::InstallTree installs { root / "Program Files", root / "Common" };
-    testing_support::ScopedEnv programEnv { "ProgramW6432", installs.programFiles.getFullPathName() };
-    testing_support::ScopedEnv commonEnv { "CommonProgramW6432", installs.commonFiles.getFullPathName() };
-    juce::PropertiesFile settings { root / "window.settings", settingsOptions() };
+    testing_support::ProbeSandbox sandbox;
+    juce::PropertiesFile settings { sandbox.root / "window.settings", settingsOptions() };
 
     void installProducts (int count)
     {
         for (int i = 0; i < count; ++i)
-            installs.install (i, { "VST3" });
+            sandbox.installs.install (i, { "VST3" });
     }
 
     std::unique_ptr<KorvelaApplication::Window> openWindow()
@@ -99,7 +96,7 @@ TEST_F (WindowFixture, OpensCentredAtTheSavedScaleWithinTheZoomRules)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        installs.clear();
+        sandbox.installs.clear();
         installProducts (c.products);
         settings.clear();
 
@@ -181,8 +178,8 @@ TEST_F (WindowFixture, HandResizeStoresItsScaleAndCentresTheContent)
 
     // A change of the design height gives the window the content's proportions at the hand
     // scale again, without storing anything new.
-    installs.install (2, { "APP" });
-    installs.install (7, { "APP" });
+    sandbox.installs.install (2, { "APP" });
+    sandbox.installs.install (7, { "APP" });
     qiro::MainComponentTestAccess (scaler.content).refresh();
     settleEvents();
 
@@ -199,12 +196,12 @@ TEST_F (WindowFixture, RequestedScaleComesBackWhenTheRowThatForcedItDownGoes)
     auto& content = scalerOf (*window).content;
     ASSERT_EQ (window->getBounds().getHeight(), 1014);
 
-    installs.install (25, { "CLAP" });
+    sandbox.installs.install (25, { "CLAP" });
     qiro::MainComponentTestAccess (content).refresh();
     settleEvents();
     EXPECT_EQ (window->getBounds().withZeroOrigin(), R (0, 0, 892, 1016)) << "1016 / 1048 of the design size";
 
-    installs.uninstall (25, "CLAP");
+    sandbox.installs.uninstall (25, "CLAP");
     qiro::MainComponentTestAccess (content).refresh();
     settleEvents();
     EXPECT_EQ (window->getBounds().withZeroOrigin(), R (0, 0, 920, 1014));

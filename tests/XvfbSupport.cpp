@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace juce
 {
@@ -66,18 +67,34 @@ XvfbSession::XvfbSession (Options options)
     if (xvfb.isEmpty())
         return;
 
-    // -displayfd makes the server pick a free display number and write it to our pipe once
-    // it accepts connections, so parallel tests never race for a number.
+    // Explicit high display numbers: with -displayfd alone the server may take :0, where a
+    // test that leaves DISPLAY unset would find it (the framework's fallback) and then die
+    // when the server goes. The number is a guess from the process id, checked against the
+    // socket and lock files; a run that loses a race to another server ends at once and the
+    // next number is tried. -displayfd still reports when the server accepts connections.
     const auto screen = juce::String (options.width) + "x" + juce::String (options.height) + "x24";
-    server = std::make_unique<BackgroundProcess> (xvfb, juce::StringArray { "-displayfd", "1", "-screen", "0", screen,
-                                                                            "-nolisten", "tcp", "-noreset" });
-
     const auto hasNumber = [] (const juce::String& text) { return text.containsChar ('\n'); };
+    const auto first = 100 + static_cast<int> (::getpid() % 500);
 
-    if (! server->started() || ! server->waitForOutput (hasNumber, 20000))
+    for (auto number = first; number < first + 50 && displayName.isEmpty(); ++number)
+    {
+        const auto name = juce::String (number);
+
+        if (juce::File ("/tmp/.X11-unix/X" + name).exists() || juce::File ("/tmp/.X" + name + "-lock").exists())
+            continue;
+
+        server = std::make_unique<BackgroundProcess> (xvfb, juce::StringArray { ":" + name, "-displayfd", "1",
+                                                                                "-screen", "0", screen,
+                                                                                "-nolisten", "tcp", "-noreset" });
+
+        if (server->started() && server->waitForOutput (hasNumber, 20000))
+            displayName = ":" + server->output().trim();
+        else
+            server.reset();
+    }
+
+    if (displayName.isEmpty())
         return;
-
-    displayName = ":" + server->output().trim();
 
     if (options.windowManager)
     {

@@ -10,8 +10,8 @@
 namespace testing_support
 {
 
-/** A private X server for tests that need a real display: Xvfb on a display number that it
-    picks itself, optionally with openbox as an EWMH window manager. Both are stopped when
+/** A private X server for tests that need a real display: Xvfb on a free display number of
+    :100 or above (never one a test might reach by default), optionally with openbox as an EWMH window manager. Both are stopped when
     the object goes. Tests skip themselves (GTEST_SKIP) when Xvfb is not installed. */
 class XvfbSession
 {
@@ -33,7 +33,7 @@ public:
     /** True once the server answers (and, when asked for, the window manager runs). */
     bool isRunning() const noexcept { return running; }
 
-    /** The display name, such as ":3". */
+    /** The display name, such as ":312". */
     const juce::String& display() const noexcept { return displayName; }
 
     /** DISPLAY for a child process that should use this server. */

@@ -1,17 +1,9 @@
 #include "app/KorvelaApplication.h"
 
 #include "app/ConsoleOutput.h"
-#include "app/InstanceRule.h"
 #include "app/Settings.h"
 #include "app/SnapshotExport.h"
 #include "app/StatusList.h"
-
-#if JUCE_LINUX
- #include "app/InstanceChannel.h"
- #include "app/QuitSignals.h"
- #include "app/RuntimeFolder.h"
- #include "app/X11EventDrain.h"
-#endif
 
 namespace
 {
@@ -60,19 +52,6 @@ namespace
                    + "  edges resize " + has (juce::ComponentPeer::windowIsResizable)
                    + "  bounds " + window.getScreenBounds().toString());
     }
-
-    /** Without a display the framework cannot place a window (it would crash instead). */
-    bool displayAvailable()
-    {
-       #if JUCE_LINUX
-        // The framework would try ":0.0" when DISPLAY is unset: a start that names no display
-        // has none.
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            return false;
-       #endif
-
-        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-    }
 } // namespace
 
 KorvelaApplication::KorvelaApplication() = default;
@@ -83,40 +62,22 @@ KorvelaApplication::~KorvelaApplication()
     settings.reset();
 }
 
-const juce::String KorvelaApplication::getApplicationName()    { return "QIRO KORVELA"; }
-const juce::String KorvelaApplication::getApplicationVersion() { return "1.0.15"; }
+const juce::String KorvelaApplication::getApplicationName()    { return JUCE_APPLICATION_NAME_STRING; }
+const juce::String KorvelaApplication::getApplicationVersion() { return JUCE_APPLICATION_VERSION_STRING; }
 
 bool KorvelaApplication::moreThanOneInstanceAllowed()
 {
-   #if JUCE_LINUX
-    // The framework's lock here is one file for every user of the machine, and its hand-over
-    // is missing: initialise applies the rule itself, per user.
-    return true;
-   #else
-    return allowsAnotherInstance (processCommandLine());
-   #endif
+    return StartupLayers::moreThanOneInstanceAllowed();
 }
 
 void KorvelaApplication::initialise (const juce::String& commandLineParameters)
 {
-   #if JUCE_LINUX
-    const auto commandLine = processCommandLine();
-
-    if (! allowsAnotherInstance (commandLine))
+    if (startupLayers.begin (getApplicationName(),
+                             [this] (const juce::String& parameters) { anotherInstanceStarted (parameters); }))
     {
-        auto claim = InstanceChannel::claim (privateRuntimeFolder ("qiro-korvela"), getApplicationName(),
-                                             parametersOfCommandLine (commandLine),
-                                             [this] (const juce::String& parameters) { anotherInstanceStarted (parameters); });
-
-        if (claim.handedOver)
-        {
-            quit();
-            return;
-        }
-
-        instanceChannel = std::move (claim.channel);
+        quit();
+        return;
     }
-   #endif
 
     juce::StringArray tokens;
     tokens.addTokens (commandLineParameters, " \n\r\t", "\"");
@@ -130,7 +91,7 @@ void KorvelaApplication::initialise (const juce::String& commandLineParameters)
         return;
     }
 
-    if (! displayAvailable())
+    if (! StartupLayers::displayAvailable())
     {
         printErrorLine ("QIRO KORVELA: no display could be reached, so no window can open"
                         " (--status and --snapshot work without one).");
@@ -139,10 +100,7 @@ void KorvelaApplication::initialise (const juce::String& commandLineParameters)
         return;
     }
 
-   #if JUCE_LINUX
-    quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
-    xEventDrain = std::make_unique<X11EventDrain>();
-   #endif
+    startupLayers.beginWindowedRun ([this] { systemRequestedQuit(); });
 
     settings = openSettings();
     auto window = std::make_unique<Window> (getApplicationName(), *settings);
@@ -155,11 +113,7 @@ void KorvelaApplication::shutdown()
     mainWindow.reset();
     settings.reset();
 
-   #if JUCE_LINUX
-    xEventDrain.reset();
-    quitSignals.reset();
-    instanceChannel.reset();
-   #endif
+    startupLayers.end();
 }
 
 void KorvelaApplication::anotherInstanceStarted (const juce::String&)

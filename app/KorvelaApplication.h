@@ -1,14 +1,11 @@
 #pragma once
 
+#include "app/StartupLayers.h"
 #include "screen/MainComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
-
-class InstanceChannel;
-class QuitSignals;
-class X11EventDrain;
 
 /** The root of the program: decides between a command run and a windowed run, owns the
     settings and the main window of a windowed run, and answers a second start. */
@@ -65,14 +62,8 @@ public:
     void systemRequestedQuit() override;
 
 private:
-   #if JUCE_LINUX
-    // Here the framework's single-instance lock is shared by every user, its quit handling
-    // covers only SIGINT and it can leave X events waiting: these do that work, and outlive
-    // the settings and the window.
-    std::unique_ptr<InstanceChannel> instanceChannel;
-    std::unique_ptr<QuitSignals> quitSignals;
-    std::unique_ptr<X11EventDrain> xEventDrain;
-   #endif
+    // Outlives the settings and the window.
+    StartupLayers startupLayers;
 
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<Window> mainWindow;

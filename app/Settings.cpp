@@ -3,7 +3,7 @@
 juce::PropertiesFile::Options settingsOptions()
 {
     juce::PropertiesFile::Options options;
-    options.applicationName = "QIRO KORVELA";
+    options.applicationName = JUCE_APPLICATION_NAME_STRING;
     options.filenameSuffix = ".settings";
     options.folderName = "QUENDAL";
     options.osxLibrarySubFolder = "Application Support";

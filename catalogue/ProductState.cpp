@@ -2,17 +2,40 @@
 
 #include <optional>
 
+#if JUCE_WINDOWS
+ #include <windows.h>
+#endif
+
 namespace qiro
 {
 namespace
 {
+    /** The value of an environment variable as the system holds it, or nullopt when the
+        variable is not defined. (On Windows the C library's copy of the environment is in
+        the ANSI code page and drops variables whose value is empty.) */
+    std::optional<juce::String> environmentValue (const char* name)
+    {
+       #if JUCE_WINDOWS
+        const juce::String key (name);
+
+        if (GetEnvironmentVariableW (key.toWideCharPointer(), nullptr, 0) == 0
+             && GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+            return std::nullopt;
+
+        return juce::SystemStats::getEnvironmentVariable (key, {});
+       #else
+        if (const auto* raw = std::getenv (name))
+            return juce::String::fromUTF8 (raw);
+
+        return std::nullopt;
+       #endif
+    }
+
     /** The folder a defined environment variable names. A value that is empty or not an
         absolute path names no folder: the probe must not wander into the file system's root
         or the working directory. */
-    std::optional<juce::File> folderNamedBy (const char* rawValue)
+    std::optional<juce::File> folderNamedBy (const juce::String& value)
     {
-        const auto value = juce::String::fromUTF8 (rawValue);
-
        #if JUCE_WINDOWS
         const auto absolute = juce::File::isAbsolutePath (value);
        #else
@@ -27,16 +50,16 @@ namespace
 
     std::optional<juce::File> programFilesFolder()
     {
-        if (const auto* raw = std::getenv ("ProgramW6432"))
-            return folderNamedBy (raw);
+        if (const auto value = environmentValue ("ProgramW6432"))
+            return folderNamedBy (*value);
 
         return juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory);
     }
 
     std::optional<juce::File> commonFilesFolder()
     {
-        if (const auto* raw = std::getenv ("CommonProgramW6432"))
-            return folderNamedBy (raw);
+        if (const auto value = environmentValue ("CommonProgramW6432"))
+            return folderNamedBy (*value);
 
         if (const auto programFiles = programFilesFolder())
             return programFiles->getChildFile ("Common Files");

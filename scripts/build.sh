@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour into build/<flavour>: release (default) or asan.
-# usage: build.sh [release|asan] [target...]
+# Configures and builds one flavour into build/<flavour>: release (default), asan, or windows
+# (64-bit Windows, cross-compiled with MinGW-w64; release only).
+# usage: build.sh [release|asan|windows] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,13 @@ shift || true
 case "$flavour" in
     release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
     asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DKORVELA_SANITIZE=ON -DKORVELA_BENCH=OFF) ;;
+    windows)
+        scripts/windows-deps.sh build/windows-deps
+        # The toolchain's find-root mode would hide the framework's CMake package.
+        flags=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
+               -DKORVELA_BENCH=OFF -DKORVELA_WINDOWS_DEPS="$PWD/build/windows-deps"
+               -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/wine.sh"
+               -DJUCE_DIR="$(dirname "$(dpkg -L juce-modules-source | grep -m1 '/JUCEConfig.cmake$')")") ;;
     *) echo "unknown build flavour: $flavour" >&2; exit 2 ;;
 esac
 

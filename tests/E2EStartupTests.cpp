@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "XvfbSupport.h"
 
-#include "app/InstanceChannel.h"
+#include "app/native/InstanceChannel_linux.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/InstanceChannel.h"
+#include "app/native/InstanceChannel_linux.h"
 
 #include "XvfbSupport.h" // runMessageLoopUntil
 #include "TestSupport.h"

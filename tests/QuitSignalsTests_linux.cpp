@@ -1,4 +1,4 @@
-#include "app/QuitSignals.h"
+#include "app/native/QuitSignals_linux.h"
 
 #include "XvfbSupport.h" // runMessageLoopUntil
 

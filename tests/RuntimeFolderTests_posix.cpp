@@ -1,4 +1,4 @@
-#include "app/RuntimeFolder.h"
+#include "app/native/RuntimeFolder_posix.h"
 
 #include "TestSupport.h"
 

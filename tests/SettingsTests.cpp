@@ -47,7 +47,7 @@ protected:
     juce::ScopedJuceInitialiser_GUI juce;
     TempFolder root;
     ScopedEnv xdg { "XDG_CONFIG_HOME", (root / "cfg").getFullPathName() };
-    juce::File file = root / "cfg/QUENDAL/QIRO KORVELA.settings";
+    juce::File file = settingsFile();   // in root on Linux; in the test prefix on Windows
 
     static std::unique_ptr<juce::XmlElement> parsed (const juce::File& f) { return juce::parseXML (f); }
 };
@@ -130,13 +130,13 @@ TEST_F (SettingsFile, UnwritablePlacesKeepValuesInMemoryWithoutComplaint)
 {
     // A plain file where the "QUENDAL" folder should be, and a folder where the file should be.
     const std::vector<std::pair<const char*, std::function<void()>>> obstacles {
-        { "file in place of the folder", [this] { root.touch ("cfg/QUENDAL"); } },
+        { "file in place of the folder", [this] { file.getParentDirectory().create(); } },
         { "folder in place of the file", [this] { file.createDirectory(); } },
     };
 
     for (const auto& [what, makeObstacle] : obstacles)
     {
-        (root / "cfg").deleteRecursively();
+        file.getParentDirectory().deleteRecursively();
         makeObstacle();
 
         auto settings = openSettings();

@@ -1,6 +1,7 @@
 // The body typeface, the display font rule and typefaces made from font data, good and bad.
 
 #include "TestSupport.h"
+#include "TypefaceNames.h"
 
 #include "skin/Fonts.h"
 #include "skin/LookAndFeel.h"
@@ -17,6 +18,9 @@ namespace
 {
 
 const juce::String sample { "QIRO KORVELA 1.0.15  VST3, CLAP" };
+
+const auto sairaName = testing_support::typefaceNameFor ("Saira Condensed", "SemiBold");
+const auto syncopateName = testing_support::typefaceNameFor ("Syncopate", "Bold");
 
 juce::Typeface::Ptr embeddedBodyTypeface()
 {
@@ -79,7 +83,7 @@ TEST_F (SkinFont, BodyFontIsSetInSairaOnceTheLookAndFeelIsTheDefault)
 {
     const auto reference = qiro::typefaceFont (embeddedBodyTypeface(), 14.0f, 0.06f);
     const auto platform = qiro::typefaceFont (platformSansSerif(), 14.0f, 0.06f);
-    ASSERT_EQ (reference.getTypefaceName(), "Saira Condensed");
+    ASSERT_EQ (reference.getTypefaceName(), sairaName.name);
     ASSERT_GT (std::abs (reference.getStringWidthFloat (sample) - platform.getStringWidthFloat (sample)), 5.0f)
         << "the platform's sans-serif must differ from Saira for this check to mean anything";
 
@@ -134,8 +138,8 @@ TEST_F (SkinFont, DisplayFontFollowsThePalette)
 
         if (c.skin == 1)
         {
-            EXPECT_EQ (font.getTypefaceName(), "Syncopate");
-            EXPECT_EQ (font.getTypefaceStyle(), "Bold");
+            EXPECT_EQ (font.getTypefaceName(), syncopateName.name);
+            EXPECT_EQ (font.getTypefaceStyle(), syncopateName.style);
         }
         else
         {
@@ -182,10 +186,10 @@ TEST_F (SkinFont, EmbeddedDataMakesBothTypefaces)
 
     ASSERT_NE (body, nullptr);
     ASSERT_NE (display, nullptr);
-    EXPECT_EQ (body->getName(), "Saira Condensed");
-    EXPECT_EQ (body->getStyle(), "SemiBold");
-    EXPECT_EQ (display->getName(), "Syncopate");
-    EXPECT_EQ (display->getStyle(), "Bold");
+    EXPECT_EQ (body->getName(), sairaName.name);
+    EXPECT_EQ (body->getStyle(), sairaName.style);
+    EXPECT_EQ (display->getName(), syncopateName.name);
+    EXPECT_EQ (display->getStyle(), syncopateName.style);
     EXPECT_NE (body, qiro::makeBodyTypeface());   // each call makes its own
 }
 

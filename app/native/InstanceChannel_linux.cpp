@@ -1,6 +1,4 @@
-#include "app/InstanceChannel.h"
-
-#if JUCE_LINUX
+#include "app/native/InstanceChannel_linux.h"
 
 #include <juce_events/juce_events.h>
 
@@ -257,5 +255,3 @@ void InstanceChannel::drop (int connection)
     ::close (connection);
     connections.erase (std::remove (connections.begin(), connections.end(), connection), connections.end());
 }
-
-#endif

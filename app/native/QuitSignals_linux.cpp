@@ -1,6 +1,4 @@
-#include "app/QuitSignals.h"
-
-#if JUCE_LINUX
+#include "app/native/QuitSignals_linux.h"
 
 #include <juce_events/juce_events.h>
 
@@ -80,5 +78,3 @@ void QuitSignals::drainPipe()
     if (requested)
         onQuitRequested();
 }
-
-#endif

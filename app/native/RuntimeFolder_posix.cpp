@@ -1,6 +1,4 @@
-#include "app/RuntimeFolder.h"
-
-#if ! JUCE_WINDOWS
+#include "app/native/RuntimeFolder_posix.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -56,5 +54,3 @@ juce::File privateRuntimeFolder (const juce::String& fallbackName, const juce::F
 
     return checkFolder (fallback, true) ? fallback : juce::File();
 }
-
-#endif

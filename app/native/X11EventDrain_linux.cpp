@@ -1,6 +1,4 @@
-#include "app/X11EventDrain.h"
-
-#if JUCE_LINUX
+#include "app/native/X11EventDrain_linux.h"
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
@@ -51,5 +49,3 @@ void X11EventDrain::timerCallback()
     if (connection >= 0)
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
 }
-
-#endif

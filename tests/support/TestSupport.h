@@ -61,6 +61,11 @@ ProcessResult runProcess (const juce::String& program, const juce::StringArray& 
                           const EnvChanges& env = {}, const juce::File& workingDirectory = {},
                           int timeoutMs = 60000);
 
+/** Windows: runProcess with exactly this command line (the program's own path included). */
+ProcessResult runProcessWithCommandLine (const juce::String& program, const juce::String& commandLine,
+                                         const EnvChanges& env = {}, const juce::File& workingDirectory = {},
+                                         int timeoutMs = 60000);
+
 /** A program running in the background (in its own process group) while a test drives it,
     for runs that last longer than one call, such as a windowed start. Its standard output
     and error are collected as they arrive. The destructor kills whatever still runs. */
@@ -68,6 +73,12 @@ class BackgroundProcess
 {
 public:
     BackgroundProcess (const juce::String& program, const juce::StringArray& args,
+                       const EnvChanges& env = {}, const juce::File& workingDirectory = {});
+
+    /** Windows: starts the program with exactly this command line (its own path included),
+        for tests of how the program reads the line it was given. */
+    struct RawCommandLine { juce::String text; };
+    BackgroundProcess (const RawCommandLine& commandLine, const juce::String& program,
                        const EnvChanges& env = {}, const juce::File& workingDirectory = {});
     ~BackgroundProcess();
 
@@ -99,6 +110,7 @@ private:
 
     int pid = -1;
     int outFd = -1, errFd = -1;
+    void* processHandle = nullptr; // Windows only
     std::optional<int> exitCode;
     mutable std::mutex lock;
     std::condition_variable outputArrived;

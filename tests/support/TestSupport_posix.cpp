@@ -38,21 +38,6 @@ TempFolder::~TempFolder()
     folder.deleteRecursively();
 }
 
-juce::File TempFolder::touch (const juce::String& relative) const
-{
-    auto file = folder.getChildFile (relative);
-    file.getParentDirectory().createDirectory();
-    file.create();
-    return file;
-}
-
-juce::File TempFolder::makeFolder (const juce::String& relative) const
-{
-    auto dir = folder.getChildFile (relative);
-    dir.createDirectory();
-    return dir;
-}
-
 ScopedEnv::ScopedEnv (const char* variable, std::optional<juce::String> value)
     : name (variable)
 {
@@ -314,50 +299,6 @@ bool BackgroundProcess::isRunning()
     return true;
 }
 
-juce::String BackgroundProcess::output() const
-{
-    const std::lock_guard<std::mutex> guard (lock);
-    return out.toString();
-}
-
-juce::String BackgroundProcess::errors() const
-{
-    const std::lock_guard<std::mutex> guard (lock);
-    return err.toString();
-}
-
-bool BackgroundProcess::waitForOutput (const std::function<bool (const juce::String&)>& isComplete, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-    std::unique_lock<std::mutex> guard (lock);
-
-    for (;;)
-    {
-        if (isComplete (out.toString()))
-            return true;
-
-        if (readerDone || std::chrono::steady_clock::now() >= deadline)
-            return false;
-
-        outputArrived.wait_until (guard, juce::jmin (deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds (100)));
-    }
-}
-
-std::optional<int> BackgroundProcess::waitForExit (int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-
-    while (isRunning())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return std::nullopt;
-
-        juce::Thread::sleep (10);
-    }
-
-    return exitCode;
-}
-
 void BackgroundProcess::signal (int signalNumber) const
 {
     if (pid > 0 && ! exitCode.has_value())
@@ -375,28 +316,11 @@ int BackgroundProcess::stop (int timeoutMs)
     return waitForExit (timeoutMs).value_or (-SIGKILL);
 }
 
-bool eventually (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-
-        juce::Thread::sleep (50);
-    }
-
-    return true;
-}
-
 juce::String programPath()
 {
     return KORVELA_BINARY;
 }
 
-juce::File isolatedProgramFiles (const TempFolder& root) { return root / "ProgramFiles"; }
-juce::File isolatedCommonFiles (const TempFolder& root)  { return root / "ProgramFiles/Common Files"; }
 
 EnvChanges isolatedEnvironment (const TempFolder& root)
 {

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+
+/** What a start of the program needs of the operating system beyond the framework's own
+    start-up: one object, owned by the application for the whole run.
+
+    Linux: the framework's single-instance lock is one file for every user of the machine and
+    its hand-over is missing, its quit handling covers only SIGINT, and it can leave X events
+    waiting; these layers apply the instance rule per user, turn SIGTERM, SIGINT and SIGHUP
+    into a quit request and dispatch waiting X events.
+
+    Windows: the framework keeps one instance itself; the layers attach the start to the
+    console of the process that started it (the framework does that only when it is not built
+    with MinGW). */
+class StartupLayers
+{
+public:
+    StartupLayers();
+    ~StartupLayers();
+
+    /** The answer to the framework's moreThanOneInstanceAllowed. */
+    static bool moreThanOneInstanceAllowed();
+
+    /** The first step of initialise. Says whether this start has handed its parameters over
+        to a running instance and must end; otherwise a later start's parameters reach
+        onAnotherInstance on the message thread. */
+    bool begin (const juce::String& applicationName,
+                std::function<void (const juce::String& parameters)> onAnotherInstance);
+
+    /** Whether a window can be placed: there is a display to show it on. */
+    static bool displayAvailable();
+
+    /** Before the window of a windowed run opens: requests to end the program from the
+        operating system reach onQuitRequested on the message thread. */
+    void beginWindowedRun (std::function<void()> onQuitRequested);
+
+    /** After the window and the settings are gone. */
+    void end();
+
+private:
+    struct Layers;
+    std::unique_ptr<Layers> layers;
+
+    JUCE_DECLARE_NON_COPYABLE (StartupLayers)
+};

@@ -1,0 +1,11 @@
+#include "TypefaceNames.h"
+
+namespace testing_support
+{
+
+TypefaceName typefaceNameFor (const juce::String& family, const juce::String& style)
+{
+    return { family, style };
+}
+
+} // namespace testing_support

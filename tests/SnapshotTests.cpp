@@ -1,8 +1,5 @@
-#include "InstallTree.h"
-#include "NoDisplay.h"
-#include "TestSupport.h"
+#include "SnapshotFixture.h"
 
-#include "app/Settings.h"
 #include "app/SnapshotExport.h"
 #include "skin/Palette.h"
 
@@ -10,87 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace testing_support;
-
-namespace
-{
-    const juce::Colour qiroBackground { 0xff1a1917 };
-    const juce::Colour spaceBackground { 0xff05070b };
-
-    bool startsLikePng (const juce::File& file)
-    {
-        juce::MemoryBlock bytes;
-        return file.existsAsFile() && file.loadFileAsData (bytes) && bytes.getSize() > 8
-            && std::memcmp (bytes.getData(), "\x89PNG\r\n\x1a\n", 8) == 0;
-    }
-
-    /** The decoded image, or an invalid one when the file is missing or not a PNG at all
-        (the decoder is only given PNG data). */
-    juce::Image loadPng (const juce::File& file)
-    {
-        if (! startsLikePng (file))
-            return {};
-
-        juce::FileInputStream in (file);
-        return in.openedOk() ? juce::PNGImageFormat().decodeImage (in) : juce::Image();
-    }
-
-    juce::String lines (const juce::Array<juce::File>& files)
-    {
-        juce::String text;
-        for (const auto& f : files)
-            text << f.getFullPathName() << "\n";
-        return text;
-    }
-} // namespace
-
-/** Runs the real program with --snapshot, with no display (DISPLAY names one that does not
-    exist), a private settings file and private probe folders. */
-class SnapshotCommand : public ::testing::Test
-{
-protected:
-    TempFolder root;
-    InstallTree installs { isolatedProgramFiles (root), isolatedCommonFiles (root) };
-    juce::File work = root.makeFolder ("work");
-
-    ProcessResult snapshot (const juce::StringArray& args)
-    {
-        auto env = isolatedEnvironment (root);
-        env["DISPLAY"] = juce::String (unreachableDisplay);
-        env["WAYLAND_DISPLAY"] = std::nullopt;
-        return runProcess (programPath(), args, env, work, 120000);
-    }
-
-    /** Writes the settings file at once, without the delayed save (there is no message loop
-        here to run its timer). */
-    void storeSkin (const std::optional<juce::String>& value)
-    {
-        auto options = settingsOptions();
-        options.millisecondsBeforeSaving = -1;
-        juce::PropertiesFile settings (isolatedSettingsFile (root), options);
-
-        if (value.has_value())
-            settings.setValue ("skin", *value);
-        else
-            settings.removeValue ("skin");
-
-        settings.setValue ("size", 1.15);
-        ASSERT_TRUE (settings.save());
-    }
-
-    std::optional<juce::String> storedSkin()
-    {
-        juce::PropertiesFile settings (isolatedSettingsFile (root), settingsOptions());
-
-        if (! settings.containsKey ("skin"))
-            return std::nullopt;
-
-        return settings.getValue ("skin");
-    }
-};
 
 TEST_F (SnapshotCommand, WritesBothSkinsAtTwiceTheDesignSize)
 {
@@ -260,40 +177,6 @@ TEST_F (SnapshotCommand, PathsThatCannotBeWrittenAreStillPrinted)
         EXPECT_TRUE (work.isDirectory()) << c.what;
         EXPECT_FALSE (work.getChildFile ("missing").exists()) << c.what;
     }
-}
-
-TEST_F (SnapshotCommand, SpecialFilesAtTheOutputPathAreNeitherRemovedNorWritten)
-{
-    // A pipe stands in for a device such as /dev/null: not a plain file, so it must not be
-    // deleted, and since it cannot be rewound no image goes into it.
-    const auto pipe = work.getChildFile ("pipe");
-    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
-
-    const auto result = snapshot ({ "--snapshot", "pipe" });
-
-    EXPECT_EQ (result.exitCode, 0) << result.err;
-    EXPECT_FALSE (result.timedOut);
-    EXPECT_EQ (result.out, lines ({ pipe, work.getChildFile ("pipe-qiro.png") }));
-
-    struct stat info {};
-    ASSERT_EQ (::lstat (pipe.getFullPathName().toRawUTF8(), &info), 0);
-    EXPECT_TRUE (S_ISFIFO (info.st_mode));
-    EXPECT_TRUE (loadPng (work.getChildFile ("pipe-qiro.png")).isValid());
-}
-
-TEST_F (SnapshotCommand, ReadOnlyFolderGetsNoFile)
-{
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
-
-    const auto locked = root.makeFolder ("work/locked");
-    ASSERT_TRUE (locked.setReadOnly (true));
-
-    const auto result = snapshot ({ "--snapshot", "locked/shot.png" });
-
-    EXPECT_EQ (result.exitCode, 0) << result.err;
-    EXPECT_EQ (result.out, lines ({ locked.getChildFile ("shot.png"), locked.getChildFile ("shot-qiro.png") }));
-    EXPECT_EQ (locked.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -113,7 +113,7 @@ namespace
 // A start typed in a console: the program (built for the window subsystem) has no standard
 // output of its own and must write into the console that started it; a start whose output is
 // redirected keeps writing where it was sent. Wine's consoles, like its windows, need an X
-// server: CTest runs these two under xvfb-run.
+// server.
 
 namespace
 {
@@ -186,7 +186,7 @@ namespace
 TEST_F (WindowsStart, StatusTypedInAConsoleIsPrintedThereAndARedirectKeepsItsTarget)
 {
     if (! displayForWine())
-        GTEST_SKIP() << "Wine's consoles need an X display (CTest runs this under xvfb-run)";
+        GTEST_SKIP() << "Wine's consoles need an X display (scripts/wine-prefix.sh starts one)";
 
     InstallTree (isolatedProgramFiles (root), isolatedCommonFiles (root)).install ("QIRO PARDOLIN", "VST3");
     const ScopedEnv program ("ProgramW6432", *env.at ("ProgramW6432"));
@@ -244,7 +244,7 @@ namespace
 TEST_F (WindowsStart, WindowedStartAndTheInstanceRuleOnRealCommandLines)
 {
     if (! displayForWine())
-        GTEST_SKIP() << "Wine's windows need an X display (CTest runs this under xvfb-run)";
+        GTEST_SKIP() << "Wine's windows need an X display (scripts/wine-prefix.sh starts one)";
 
     auto windowed = env;
     windowed["QIRO_WINDOW_CHECK"] = "1";

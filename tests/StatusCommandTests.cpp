@@ -79,7 +79,7 @@ TEST_F (StatusCommand, ListsEveryProductWithItsInstalledFormats)
     EXPECT_TRUE (result.out.endsWith ("\n"));
 }
 
-TEST_F (StatusCommand, StatusWinsAndOnlyWholeTokensAreCommands)
+TEST_F (StatusCommand, StatusWinsOverTheSnapshot)
 {
     const auto reference = run ({ "--status" });
     ASSERT_EQ (reference.exitCode, 0);
@@ -96,8 +96,12 @@ TEST_F (StatusCommand, StatusWinsAndOnlyWholeTokensAreCommands)
         EXPECT_FALSE ((root / "shot.png").exists());
         EXPECT_FALSE ((root / "shot-qiro.png").exists());
     }
+}
 
-    // Not commands: no list is printed.
+TEST_F (StatusCommand, OnlyWholeTokensAreCommands)
+{
+    // Not commands: no list is printed. (The start becomes a windowed one, which ends at once
+    // here for want of a display.)
     for (const auto& token : { "--STATUS", "\"--status\"", "--status=1", "-status" })
     {
         const auto result = run ({ token });

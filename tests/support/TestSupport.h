@@ -123,6 +123,10 @@ private:
     held. For waiting on other processes (files, windows), not on this thread's messages. */
 bool eventually (const std::function<bool()>& condition, int timeoutMs = 5000);
 
+/** The line end of the lines the program prints: "\n", or "\r\n" on Windows, where standard
+    output is in text mode. */
+extern const char* const programLineEnd;
+
 /** The program under test. */
 juce::String programPath();
 

@@ -316,6 +316,8 @@ int BackgroundProcess::stop (int timeoutMs)
     return waitForExit (timeoutMs).value_or (-SIGKILL);
 }
 
+const char* const programLineEnd = "\n";
+
 juce::String programPath()
 {
     return KORVELA_BINARY;

@@ -73,28 +73,12 @@ ScopedEnv::~ScopedEnv()
 
 namespace
 {
-    /** An argument quoted the way the C library splits a command line again. */
+    /** An argument the way the program's tokeniser reads it back (double quotes group and
+        stay in the token; there are no escapes): in quotes when it holds a blank, unless it
+        holds quotes of its own. */
     juce::String quoteArgument (const juce::String& arg)
     {
-        if (arg.isNotEmpty() && ! arg.containsAnyOf (" \t\n\v\""))
-            return arg;
-
-        juce::String quoted ("\"");
-        int backslashes = 0;
-
-        for (auto c : arg)
-        {
-            if (c == '\\')
-            {
-                ++backslashes;
-                continue;
-            }
-
-            quoted << juce::String::repeatedString ("\\", c == '"' ? backslashes * 2 + 1 : backslashes) << juce::String::charToString (c);
-            backslashes = 0;
-        }
-
-        return quoted + juce::String::repeatedString ("\\", backslashes * 2) + "\"";
+        return arg.containsAnyOf (" \t") && ! arg.containsChar ('"') ? arg.quoted() : arg;
     }
 
     /** The environment block for a child: this process's environment with the changes. */
@@ -331,6 +315,8 @@ ProcessResult runProcessWithCommandLine (const juce::String& program, const juce
     result.err = process.errors();
     return result;
 }
+
+const char* const programLineEnd = "\r\n";
 
 juce::String programPath()
 {

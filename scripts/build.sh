@@ -12,6 +12,7 @@ case "$flavour" in
     release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
     asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DKORVELA_SANITIZE=ON -DKORVELA_BENCH=OFF) ;;
     windows)
+        scripts/setup.sh --windows
         scripts/windows-deps.sh build/windows-deps
         # The toolchain's find-root mode would hide the framework's CMake package.
         flags=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace testing_support;
 using R = juce::Rectangle<int>;
 
@@ -90,6 +93,29 @@ namespace
             const auto centre = geometry().getCentre();
             xvfb.run ("xdotool", { "mousemove", juce::String (centre.x + 1), juce::String (centre.y) });
             xvfb.run ("xdotool", { "mousemove", juce::String (centre.x), juce::String (centre.y) });
+        }
+
+        /** The minimum and maximum size that the window asks its manager for, as
+            (min width, min height, max width, max height), or nothing. */
+        std::optional<R> sizeLimits()
+        {
+            const auto hints = xvfb.run ("xprop", { "-id", windowId(), "WM_NORMAL_HINTS" }).out;
+            const auto pair = [&] (const char* label) -> std::optional<juce::Point<int>>
+            {
+                if (! hints.contains (label))
+                    return std::nullopt;
+
+                const auto text = hints.fromFirstOccurrenceOf (label, false, false).upToFirstOccurrenceOf ("\n", false, false);
+                return juce::Point<int> (text.upToFirstOccurrenceOf (" by ", false, false).trim().getIntValue(),
+                                         text.fromFirstOccurrenceOf (" by ", false, false).trim().getIntValue());
+            };
+
+            const auto minimum = pair ("minimum size:"), maximum = pair ("maximum size:");
+
+            if (! minimum.has_value() || ! maximum.has_value())
+                return std::nullopt;
+
+            return R (minimum->x, minimum->y, maximum->x, maximum->y);
         }
 
         bool menuIsOpen() const
@@ -196,6 +222,32 @@ namespace
         ASSERT_TRUE (properties.writeTo (file));
     }
 
+    /** Threads that spin until stopped: a machine busy with other work. */
+    class BusyLoops
+    {
+    public:
+        explicit BusyLoops (int count)
+        {
+            for (int i = 0; i < count; ++i)
+                threads.emplace_back ([this] { while (! done.load (std::memory_order_relaxed)) {} });
+        }
+
+        ~BusyLoops() { stop(); }
+
+        void stop()
+        {
+            done = true;
+
+            for (auto& t : threads)
+                if (t.joinable())
+                    t.join();
+        }
+
+    private:
+        std::atomic<bool> done { false };
+        std::vector<std::thread> threads;
+    };
+
     InstallTree installTreeOf (const TempFolder& root)
     {
         return { isolatedProgramFiles (root), isolatedCommonFiles (root) };
@@ -204,77 +256,154 @@ namespace
 
 TEST (E2EWindow, OpensAtTheSavedScaleFittedToTheScreen)
 {
-    XvfbSession large ({ 1920, 1080, false });
-    XvfbSession small ({ 1024, 600, false });
-    KORVELA_REQUIRE_XVFB (large);
-    KORVELA_REQUIRE_XVFB (small);
-
-    struct Case
+    // Each screen with and without a window manager: with one, the window is framed and
+    // placed by the manager, which answers the program's requests later and enforces the
+    // window's size hints.
+    for (const auto managed : { false, true })
     {
-        const char* what;
-        const XvfbSession& screen;
-        std::optional<juce::String> saved;
-        int products;
-        R bounds;
-    };
+        SCOPED_TRACE (managed ? "under openbox" : "bare X server");
+        XvfbSession large ({ 1920, 1080, managed });
+        XvfbSession small ({ 1024, 600, managed });
+        KORVELA_REQUIRE_XVFB (large);
+        KORVELA_REQUIRE_XVFB (small);
 
-    const std::vector<Case> cases {
-        { "first start", large, std::nullopt, 0, { 500, 356, 920, 368 } },
-        { "1.0", large, "1.0", 1, { 500, 356, 920, 368 } },
-        { "1.3 with three products", large, "1.3", 3, { 362, 257, 1196, 567 } },
-        { "5 opens at 2", large, "5", 0, { 40, 172, 1840, 736 } },
-        { "0.1 opens at 0.5", large, "0.1", 0, { 730, 448, 460, 184 } },
-        { "small screen, 1.0 with three products fits", small, "1.0", 3, { 52, 82, 920, 436 } },
-        { "small screen, 1.5 is lowered to the width's fit", small, "1.5", 0, { 8, 99, 1008, 403 } },
-        { "small screen, ten products lower it to the height's fit", small, "1.0", 10, { 146, 32, 732, 536 } },
-        { "small screen, all products: 0.5, cut to the screen", small, "1.0", 31, { 282, 16, 460, 568 } },
-    };
+        struct Case
+        {
+            const char* what;
+            const XvfbSession& screen;
+            std::optional<juce::String> saved;
+            int products;
+            R bounds;
+        };
 
-    for (const auto& c : cases)
+        const std::vector<Case> cases {
+            { "first start", large, std::nullopt, 0, { 500, 356, 920, 368 } },
+            { "1.0", large, "1.0", 1, { 500, 356, 920, 368 } },
+            { "1.3 with three products", large, "1.3", 3, { 362, 257, 1196, 567 } },
+            { "5 opens at 2", large, "5", 0, { 40, 172, 1840, 736 } },
+            { "0.1 opens at 0.5", large, "0.1", 0, { 730, 448, 460, 184 } },
+            { "small screen, 1.0 with three products fits", small, "1.0", 3, { 52, 82, 920, 436 } },
+            { "small screen, 1.5 is lowered to the width's fit", small, "1.5", 0, { 8, 99, 1008, 403 } },
+            { "small screen, ten products lower it to the height's fit", small, "1.0", 10, { 146, 32, 732, 536 } },
+            { "small screen, all products: 0.5, cut to the screen", small, "1.0", 31, { 282, 16, 460, 568 } },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            TempFolder root;
+            const auto installs = installTreeOf (root);
+
+            for (int i = 0; i < c.products; ++i)
+                installs.install (i, { "VST3" });
+
+            if (c.saved.has_value())
+                writeSettings (root, c.saved);
+
+            WindowRun run (c.screen, root);
+            EXPECT_EQ (run.diagnosticBounds(), std::optional<R> (c.bounds));
+
+            // The client area itself ends where the diagnostic says, once the manager is done.
+            EXPECT_EQ (run.settledGeometry(), c.bounds);
+
+            // The limits are the window's own (460 to 1840 wide, h / 2 to 2 h high), the
+            // minimum lowered to a window cut to the screen, so the manager keeps it there.
+            const auto h = 334 + 34 * juce::jmax (1, c.products);
+            EXPECT_EQ (run.sizeLimits(), std::optional<R> (R (juce::jmin (460, c.bounds.getWidth()), juce::jmin (h / 2, c.bounds.getHeight()),
+                                                              1840, 2 * h)));
+            EXPECT_EQ (run.process.stop (20000), 0);
+
+            // The start stored the skin, but never a size of its own.
+            EXPECT_EQ (storedValue (root, "skin"), std::optional<juce::String> ("1"));
+            EXPECT_EQ (storedValue (root, "size"), c.saved);
+        }
+    }
+}
+
+TEST (E2EWindow, StartsUnderLoadOpenWhereTheRulesSayAndStoreNothing)
+{
+    // A busy machine lets the window manager fall behind the program's requests; every start
+    // must still end at the rules' bounds with "size" as saved.
+    XvfbSession xvfb ({ 1366, 768, true });
+    KORVELA_REQUIRE_XVFB (xvfb);
+
+    for (int i = 0; i < 8; ++i)
     {
-        SCOPED_TRACE (c.what);
+        SCOPED_TRACE ("start " + juce::String (i + 1));
         TempFolder root;
         const auto installs = installTreeOf (root);
 
-        for (int i = 0; i < c.products; ++i)
-            installs.install (i, { "VST3" });
+        for (int p = 0; p < 3; ++p)
+            installs.install (p, { "VST3" });
 
-        if (c.saved.has_value())
-            writeSettings (root, c.saved);
+        writeSettings (root, juce::String ("1.5"));
 
-        WindowRun run (c.screen, root);
-        EXPECT_EQ (run.diagnosticBounds(), std::optional<R> (c.bounds));
-        EXPECT_EQ (run.process.stop (20000), 0);
+        std::optional<R> reported, settled;
+        {
+            BusyLoops load (3);
+            WindowRun run (xvfb, root);
+            reported = run.diagnosticBounds();
+            settled = run.settledGeometry();
+            load.stop();
 
-        // The start stored the skin, but never a size of its own.
-        EXPECT_EQ (storedValue (root, "skin"), std::optional<juce::String> ("1"));
-        EXPECT_EQ (storedValue (root, "size"), c.saved);
+            // Past the settings' three seconds: a rewritten size would be on disk by now.
+            juce::Thread::sleep (3500);
+            EXPECT_EQ (run.process.stop (20000), 0);
+        }
+
+        const auto stored = storedValue (root, "size");
+        EXPECT_EQ (reported, std::optional<R> (R (8, 64, 1350, 640)));
+        EXPECT_EQ (settled, std::optional<R> (R (8, 64, 1350, 640)));
+        EXPECT_EQ (stored, std::optional<juce::String> ("1.5"));
     }
 }
 
 TEST (E2EWindow, HandResizeIsStoredAndTheNextStartOpensAtIt)
 {
-    XvfbSession xvfb;
-    KORVELA_REQUIRE_XVFB (xvfb);
-    TempFolder root;
-
+    struct Case
     {
-        WindowRun run (xvfb, root);
-        ASSERT_TRUE (run.diagnosticBounds().has_value());
+        const char* what;
+        bool managed;
+        int width, height;     // asked for through the X server, as a drag of the frame does
+        R resized;             // the client area that results
+        double stored;
+        R next;                // the size of the next start's window
+    };
 
-        ASSERT_EQ (xvfb.run ("xdotool", { "windowsize", run.windowId(), "1000", "500" }).exitCode, 0);
-        ASSERT_TRUE (run.waitForGeometry ([] (R g) { return g.getWidth() == 1000 && g.getHeight() == 500; }, 20000));
+    const std::vector<Case> cases {
+        { "bare X server", false, 1000, 500, { 0, 0, 1000, 500 }, 1000.0 / 920.0, { 0, 0, 1000, 400 } },
+        { "under openbox", true, 1000, 500, { 0, 0, 1000, 500 }, 1000.0 / 920.0, { 0, 0, 1000, 400 } },
+        { "under openbox, below the limits: held at 460 x h / 2", true, 300, 100, { 0, 0, 460, 184 }, 0.5, { 0, 0, 460, 184 } },
+    };
 
-        // Saved three seconds after the change (the limits here only bound a failing run).
-        ASSERT_TRUE (eventually ([&] { run.nudge(); return storedValue (root, "size").has_value(); }, 20000));
-        EXPECT_NEAR (storedValue (root, "size")->getDoubleValue(), 1000.0 / 920.0, 1.0e-6);
-        EXPECT_EQ (run.process.stop (20000), 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        XvfbSession xvfb ({ 1920, 1080, c.managed });
+        KORVELA_REQUIRE_XVFB (xvfb);
+        TempFolder root;
+
+        {
+            WindowRun run (xvfb, root);
+            ASSERT_TRUE (run.diagnosticBounds().has_value());
+            run.settledGeometry();
+
+            ASSERT_EQ (xvfb.run ("xdotool", { "windowsize", run.windowId(), juce::String (c.width), juce::String (c.height) }).exitCode, 0);
+            ASSERT_TRUE (run.waitForGeometry ([&] (R g) { return g.withZeroOrigin() == c.resized; }, 20000)) << run.geometry().toString();
+
+            // Stored with the settings' save three seconds after the change; the slack is for
+            // a busy machine.
+            EXPECT_TRUE (eventually ([&] { run.nudge(); return storedValue (root, "size").has_value(); }, 10000));
+            EXPECT_NEAR (storedValue (root, "size").value_or ("0").getDoubleValue(), c.stored, 1.0e-6);
+            EXPECT_EQ (run.process.stop (20000), 0);
+        }
+
+        WindowRun again (xvfb, root);
+        const auto bounds = again.diagnosticBounds();
+        ASSERT_TRUE (bounds.has_value());
+        EXPECT_EQ (bounds->withZeroOrigin(), c.next);
+        EXPECT_EQ (again.settledGeometry(), *bounds);
     }
-
-    WindowRun again (xvfb, root);
-    const auto bounds = again.diagnosticBounds();
-    ASSERT_TRUE (bounds.has_value());
-    EXPECT_EQ (bounds->withZeroOrigin(), R (0, 0, 1000, 400));
 }
 
 TEST (E2EWindow, SkinButtonMenuPicksSkinAndSizeAndTheCloseButtonQuits)

@@ -149,29 +149,17 @@ namespace
             xvfb.run ("xdotool", { "mousemove", juce::String (x), juce::String (y), "click", "1" });
         }
 
-        /** Opens the menu with a click on the skin button and picks an item with the keys,
-            until the outcome shows. On a busy machine a click can reach a window that its
-            window manager is still moving, or keys a menu that is not ready for them: such
-            an attempt is closed with Escape and made again, three times at most. */
+        /** Opens the menu with a click on the skin button, once the window is where the
+            rules put it, and picks an item with the keys; says whether the outcome shows. */
         bool pickFromMenu (const juce::StringArray& keys, const std::function<bool()>& outcome)
         {
-            for (int attempt = 0; attempt < 3; ++attempt)
-            {
-                clickSkinButton (1.0f);
+            clickSkinButton (1.0f);
 
-                if (! eventually ([&] { nudge(); return menuIsOpen(); }, 10000))
-                    continue;
+            if (! eventually ([&] { nudge(); return menuIsOpen(); }, 10000))
+                return false;
 
-                pressKeys (keys);
-
-                if (eventually ([&] { nudge(); return outcome(); }, 10000))
-                    return true;
-
-                if (menuIsOpen())
-                    pressKeys ({ "Escape" });
-            }
-
-            return false;
+            pressKeys (keys);
+            return eventually ([&] { nudge(); return outcome(); }, 10000);
         }
 
         void pressKeys (const juce::StringArray& keys) const

@@ -13,9 +13,13 @@ void ResizeLedger::requested (juce::Rectangle<int> bounds)
 
 ResizeLedger::Verdict ResizeLedger::observed (juce::Rectangle<int> bounds)
 {
+    // What the window was last seen at stays as the first entry: until the manager answers
+    // the next request, the window can still be seen there.
+    const auto settleAt = [this] (juce::Rectangle<int> seen) { pending.assign (1, seen); };
+
     if (latestRequest.has_value() && bounds == *latestRequest)
     {
-        pending.clear();
+        settleAt (bounds);
         return Verdict::ownRequest;
     }
 
@@ -31,7 +35,7 @@ ResizeLedger::Verdict ResizeLedger::observed (juce::Rectangle<int> bounds)
     if (latestRequest.has_value() && bounds.getWidth() == latestRequest->getWidth()
                                   && bounds.getHeight() == latestRequest->getHeight())
     {
-        pending.clear();
+        settleAt (bounds);
         return Verdict::ownRequest;
     }
 
@@ -40,7 +44,7 @@ ResizeLedger::Verdict ResizeLedger::observed (juce::Rectangle<int> bounds)
     if (std::any_of (pending.begin(), pending.end(), sameSize))
         return Verdict::stale;
 
-    pending.clear();
+    settleAt (bounds);
     latestRequest.reset();
     return Verdict::users;
 }

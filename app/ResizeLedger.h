@@ -10,16 +10,16 @@
 
     A window manager applies a program's move or resize some time after the request, in the
     order asked, and a program that reads the window's geometry in between sees an older
-    state. So every rectangle the program asks for stays pending until the window is seen at
-    the latest one. Each geometry seen is then:
+    state: the one the window was last seen at, or one of the program's earlier requests.
+    So those stay pending until the window is seen at the latest request. Each geometry seen
+    is then:
     - the latest request, or the latest request's size placed elsewhere (the manager may keep
-      a window on the screen, the user may move it): the program's own; nothing is pending
-      any more, and a later sight of that size is still the program's own;
-    - an earlier pending rectangle, or an earlier pending size: stale, the manager has not yet
-      caught up. It must not count as the user's, and the latest request should be made again
-      (a framework that takes the stale geometry as its own may write it back);
-    - anything else: the user's (or another program's). Nothing is pending any more, and the
-      latest request is forgotten.
+      a window on the screen, the user may move it): the program's own;
+    - a pending rectangle, or a pending size: stale, the manager has not yet caught up. It
+      must not count as the user's, and the latest request should be made again (a framework
+      that takes the stale geometry as its own may write it back);
+    - anything else: the user's (or another program's), and the latest request is forgotten.
+    Whatever it was, the window is then known to be where it was seen.
     Platform-free decisions only; a platform layer feeds it, in physical pixels. */
 class ResizeLedger
 {

@@ -242,69 +242,73 @@ namespace
     }
 } // namespace
 
-TEST (E2EWindow, OpensAtTheSavedScaleFittedToTheScreen)
+/** Window tests on a bare X server and under a window manager (openbox), which frames and
+    places the window, answers the program's requests later and enforces its size hints. */
+class E2EWindowScreens : public ::testing::TestWithParam<bool>
 {
-    // Each screen with and without a window manager: with one, the window is framed and
-    // placed by the manager, which answers the program's requests later and enforces the
-    // window's size hints.
-    for (const auto managed : { false, true })
+protected:
+    bool managed() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P (WindowManager, E2EWindowScreens, ::testing::Values (false, true),
+                          [] (const ::testing::TestParamInfo<bool>& p) { return std::string (p.param ? "Openbox" : "BareServer"); });
+
+TEST_P (E2EWindowScreens, OpensAtTheSavedScaleFittedToTheScreen)
+{
+    XvfbSession large ({ 1920, 1080, managed() });
+    XvfbSession small ({ 1024, 600, managed() });
+    KORVELA_REQUIRE_XVFB (large);
+    KORVELA_REQUIRE_XVFB (small);
+
+    struct Case
     {
-        SCOPED_TRACE (managed ? "under openbox" : "bare X server");
-        XvfbSession large ({ 1920, 1080, managed });
-        XvfbSession small ({ 1024, 600, managed });
-        KORVELA_REQUIRE_XVFB (large);
-        KORVELA_REQUIRE_XVFB (small);
+        const char* what;
+        const XvfbSession& screen;
+        std::optional<juce::String> saved;
+        int products;
+        R bounds;
+    };
 
-        struct Case
-        {
-            const char* what;
-            const XvfbSession& screen;
-            std::optional<juce::String> saved;
-            int products;
-            R bounds;
-        };
+    const std::vector<Case> cases {
+        { "first start", large, std::nullopt, 0, { 500, 356, 920, 368 } },
+        { "1.0", large, "1.0", 1, { 500, 356, 920, 368 } },
+        { "1.3 with three products", large, "1.3", 3, { 362, 257, 1196, 567 } },
+        { "5 opens at 2", large, "5", 0, { 40, 172, 1840, 736 } },
+        { "0.1 opens at 0.5", large, "0.1", 0, { 730, 448, 460, 184 } },
+        { "small screen, 1.0 with three products fits", small, "1.0", 3, { 52, 82, 920, 436 } },
+        { "small screen, 1.5 is lowered to the width's fit", small, "1.5", 0, { 8, 99, 1008, 403 } },
+        { "small screen, ten products lower it to the height's fit", small, "1.0", 10, { 146, 32, 732, 536 } },
+        { "small screen, all products: 0.5, cut to the screen", small, "1.0", 31, { 282, 16, 460, 568 } },
+    };
 
-        const std::vector<Case> cases {
-            { "first start", large, std::nullopt, 0, { 500, 356, 920, 368 } },
-            { "1.0", large, "1.0", 1, { 500, 356, 920, 368 } },
-            { "1.3 with three products", large, "1.3", 3, { 362, 257, 1196, 567 } },
-            { "5 opens at 2", large, "5", 0, { 40, 172, 1840, 736 } },
-            { "0.1 opens at 0.5", large, "0.1", 0, { 730, 448, 460, 184 } },
-            { "small screen, 1.0 with three products fits", small, "1.0", 3, { 52, 82, 920, 436 } },
-            { "small screen, 1.5 is lowered to the width's fit", small, "1.5", 0, { 8, 99, 1008, 403 } },
-            { "small screen, ten products lower it to the height's fit", small, "1.0", 10, { 146, 32, 732, 536 } },
-            { "small screen, all products: 0.5, cut to the screen", small, "1.0", 31, { 282, 16, 460, 568 } },
-        };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempFolder root;
+        const auto installs = installTreeOf (root);
 
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (c.what);
-            TempFolder root;
-            const auto installs = installTreeOf (root);
+        for (int i = 0; i < c.products; ++i)
+            installs.install (i, { "VST3" });
 
-            for (int i = 0; i < c.products; ++i)
-                installs.install (i, { "VST3" });
+        if (c.saved.has_value())
+            writeSettings (root, c.saved);
 
-            if (c.saved.has_value())
-                writeSettings (root, c.saved);
+        WindowRun run (c.screen, root);
+        EXPECT_EQ (run.diagnosticBounds(), std::optional<R> (c.bounds));
 
-            WindowRun run (c.screen, root);
-            EXPECT_EQ (run.diagnosticBounds(), std::optional<R> (c.bounds));
+        // The client area itself ends where the diagnostic says, once the manager is done.
+        EXPECT_EQ (run.settledGeometry(), c.bounds);
 
-            // The client area itself ends where the diagnostic says, once the manager is done.
-            EXPECT_EQ (run.settledGeometry(), c.bounds);
+        // The limits are the window's own (460 to 1840 wide, h / 2 to 2 h high), the
+        // minimum lowered to a window cut to the screen, so the manager keeps it there.
+        const auto h = 334 + 34 * juce::jmax (1, c.products);
+        EXPECT_EQ (run.sizeLimits(), std::optional<R> (R (juce::jmin (460, c.bounds.getWidth()), juce::jmin (h / 2, c.bounds.getHeight()),
+                                                          1840, 2 * h)));
+        EXPECT_EQ (run.process.stop (20000), 0);
 
-            // The limits are the window's own (460 to 1840 wide, h / 2 to 2 h high), the
-            // minimum lowered to a window cut to the screen, so the manager keeps it there.
-            const auto h = 334 + 34 * juce::jmax (1, c.products);
-            EXPECT_EQ (run.sizeLimits(), std::optional<R> (R (juce::jmin (460, c.bounds.getWidth()), juce::jmin (h / 2, c.bounds.getHeight()),
-                                                              1840, 2 * h)));
-            EXPECT_EQ (run.process.stop (20000), 0);
-
-            // The start stored the skin, but never a size of its own.
-            EXPECT_EQ (storedValue (root, "skin"), std::optional<juce::String> ("1"));
-            EXPECT_EQ (storedValue (root, "size"), c.saved);
-        }
+        // The start stored the skin, but never a size of its own.
+        EXPECT_EQ (storedValue (root, "skin"), std::optional<juce::String> ("1"));
+        EXPECT_EQ (storedValue (root, "size"), c.saved);
     }
 }
 
@@ -346,7 +350,7 @@ TEST (E2EWindow, StartsUnderLoadOpenWhereTheRulesSayAndStoreNothing)
     }
 }
 
-TEST (E2EWindow, HandResizeIsStoredAndTheNextStartOpensAtIt)
+TEST_P (E2EWindowScreens, HandResizeIsStoredAndTheNextStartOpensAtIt)
 {
     struct Case
     {
@@ -364,11 +368,15 @@ TEST (E2EWindow, HandResizeIsStoredAndTheNextStartOpensAtIt)
         { "under openbox, below the limits: held at 460 x h / 2", true, 300, 100, { 0, 0, 460, 184 }, 0.5, { 0, 0, 460, 184 } },
     };
 
+    XvfbSession xvfb ({ 1920, 1080, managed() });
+    KORVELA_REQUIRE_XVFB (xvfb);
+
     for (const auto& c : cases)
     {
+        if (c.managed != managed())
+            continue;
+
         SCOPED_TRACE (c.what);
-        XvfbSession xvfb ({ 1920, 1080, c.managed });
-        KORVELA_REQUIRE_XVFB (xvfb);
         TempFolder root;
 
         {

@@ -53,9 +53,9 @@ namespace
 
     void hookedSetSizeHints (::Display* display, ::Window handle, XSizeHints* hints)
     {
-        if (auto* layer = layerFor (handle))
-            layer->writeSizeHints (display, handle);
-        else
+        auto* layer = layerFor (handle);
+
+        if (layer == nullptr || ! layer->writeSizeHints (display, handle))
             hooks().setSizeHints (display, handle, hints);
     }
 
@@ -184,12 +184,12 @@ void X11WindowManagerLayer::moveResize (void* display, unsigned long handle, int
     hooks().moveResize (static_cast<::Display*> (display), handle, bounds.getX(), bounds.getY(), width, height);
 }
 
-void X11WindowManagerLayer::writeSizeHints (void* display, unsigned long handle)
+bool X11WindowManagerLayer::writeSizeHints (void* display, unsigned long handle)
 {
     auto* peer = peerWithHandle (window, handle);
 
     if (peer == nullptr)
-        return;
+        return false;
 
     XSizeHints hints {};
     hints.flags = PWinGravity | USPosition | USSize;
@@ -221,6 +221,7 @@ void X11WindowManagerLayer::writeSizeHints (void* display, unsigned long handle)
     }
 
     hooks().setSizeHints (static_cast<::Display*> (display), handle, &hints);
+    return true;
 }
 
 void X11WindowManagerLayer::geometryRead (juce::Rectangle<int> bounds)

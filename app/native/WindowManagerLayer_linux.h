@@ -38,8 +38,9 @@ public:
         it knows the frame) and a size, all physical. */
     void moveResize (void* display, unsigned long handle, int x, int y, unsigned int width, unsigned int height);
 
-    /** The framework writes the window's size hints. */
-    void writeSizeHints (void* display, unsigned long handle);
+    /** Writes the window's size hints in place of the framework's; false when the window has
+        no peer with that handle, and the framework's own should be written. */
+    bool writeSizeHints (void* display, unsigned long handle);
 
     /** The framework has read the window's geometry, physical, on the screen. */
     void geometryRead (juce::Rectangle<int> bounds);

@@ -20,6 +20,7 @@ namespace
         Symbols::XSetWMNormalHints setSizeHints = nullptr;
         Symbols::XGetGeometry getGeometry = nullptr;
         Symbols::XTranslateCoordinates translate = nullptr;
+        Symbols::XMapWindow map = nullptr;
 
         std::vector<X11WindowManagerLayer*> layers;
 
@@ -57,6 +58,14 @@ namespace
 
         if (layer == nullptr || ! layer->writeSizeHints (display, handle))
             hooks().setSizeHints (display, handle, hints);
+    }
+
+    void hookedMap (::Display* display, ::Window handle)
+    {
+        auto* layer = layerFor (handle);
+
+        if (layer == nullptr || layer->mayShow())
+            hooks().map (display, handle);
     }
 
     Status hookedGetGeometry (::Display* display, ::Drawable drawable, ::Window* root, int* x, int* y,
@@ -101,6 +110,7 @@ namespace
             h.setSizeHints = std::exchange (symbols->xSetWMNormalHints, hookedSetSizeHints);
             h.getGeometry = std::exchange (symbols->xGetGeometry, hookedGetGeometry);
             h.translate = std::exchange (symbols->xTranslateCoordinates, hookedTranslate);
+            h.map = std::exchange (symbols->xMapWindow, hookedMap);
         }
 
         h.layers.push_back (&layer);
@@ -118,6 +128,7 @@ namespace
             symbols->xSetWMNormalHints = h.setSizeHints;
             symbols->xGetGeometry = h.getGeometry;
             symbols->xTranslateCoordinates = h.translate;
+            symbols->xMapWindow = h.map;
         }
     }
 
@@ -222,6 +233,11 @@ bool X11WindowManagerLayer::writeSizeHints (void* display, unsigned long handle)
 
     hooks().setSizeHints (static_cast<::Display*> (display), handle, &hints);
     return true;
+}
+
+bool X11WindowManagerLayer::mayShow() const
+{
+    return window.isVisible();
 }
 
 void X11WindowManagerLayer::geometryRead (juce::Rectangle<int> bounds)

@@ -51,7 +51,7 @@ public:
         float scale = 1.0f;
         bool applyingScale = true;
 
-        // Last, so that it lets the native window go before the window does.
+        // Declared last, so that it goes first, while the window still has its native peer.
         std::unique_ptr<WindowManagerLayer> windowManager;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)

@@ -443,9 +443,9 @@ TEST (E2EWindow, SkinButtonMenuPicksSkinAndSizeAndTheCloseButtonQuits)
     EXPECT_EQ (storedValue (root, "skin"), std::optional<juce::String> ("0"));
 }
 
-TEST (E2EWindow, RowsOfNewlyInstalledProductsResizeTheWindow)
+TEST_P (E2EWindowScreens, RowsOfNewlyInstalledProductsResizeTheWindow)
 {
-    XvfbSession xvfb;
+    XvfbSession xvfb ({ 1920, 1080, managed() });
     KORVELA_REQUIRE_XVFB (xvfb);
     TempFolder root;
     const auto installs = installTreeOf (root);
@@ -454,7 +454,7 @@ TEST (E2EWindow, RowsOfNewlyInstalledProductsResizeTheWindow)
 
     WindowRun run (xvfb, root);
     ASSERT_TRUE (run.diagnosticBounds().has_value());
-    ASSERT_EQ (run.geometry().getHeight(), 478);   // 368 * 1.3
+    ASSERT_EQ (run.settledGeometry().getHeight(), 478);   // 368 * 1.3
 
     // The list is probed every two seconds: the new row shows by the next probe (the limits
     // here only bound a failing run).
@@ -466,5 +466,7 @@ TEST (E2EWindow, RowsOfNewlyInstalledProductsResizeTheWindow)
     EXPECT_TRUE (run.waitForGeometry ([] (R g) { return g.getHeight() == 478 && g.getWidth() == 1196; }, 20000))
         << run.geometry().toString();
 
+    // Ending the program writes whatever it still holds.
+    EXPECT_EQ (run.process.stop (20000), 0);
     EXPECT_EQ (storedValue (root, "size"), std::optional<juce::String> ("1.3"));
 }

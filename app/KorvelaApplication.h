@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class WindowManagerLayer;
+
 /** The root of the program: decides between a command run and a windowed run, owns the
     settings and the main window of a windowed run, and answers a second start. */
 class KorvelaApplication : public juce::JUCEApplication
@@ -46,6 +48,9 @@ public:
         juce::PropertiesFile& settings;
         float scale = 1.0f;
         bool applyingScale = true;
+
+        // Declared last, so that it goes first, while the window still has its native peer.
+        std::unique_ptr<WindowManagerLayer> windowManager;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
     };

@@ -36,7 +36,7 @@ apt_private=(
 # Debian 12's current revisions (1.6.39 and 2.1.5 with their security fixes).
 echo "Fetching the libpng and libjpeg-turbo sources"
 apt-get -qq "${apt_private[@]}" update
-(cd "$work/src" && apt-get -qq "${apt_private[@]}" source libpng1.6 libjpeg-turbo >/dev/null 2>&1)
+(cd "$work/src" && apt-get -qq "${apt_private[@]}" source libpng1.6 libjpeg-turbo >/dev/null)
 
 toolchain="$root/cmake/mingw-w64.cmake"
 zlib_static=/usr/x86_64-w64-mingw32/lib/libz.a

@@ -10,7 +10,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -262,38 +264,173 @@ TEST_F (SnapshotCommand, PathsThatCannotBeWrittenAreStillPrinted)
     }
 }
 
-TEST_F (SnapshotCommand, SpecialFilesAtTheOutputPathAreNeitherRemovedNorWritten)
+namespace
 {
-    // A pipe stands in for a device such as /dev/null: not a plain file, so it must not be
-    // deleted, and since it cannot be rewound no image goes into it.
-    const auto pipe = work.getChildFile ("pipe");
+    /** What stands at a path, links not followed: "png" for a plain file holding a whole image
+        of the program and nothing else, "file", "link to <target>", "pipe", "socket", "folder
+        with <n> entries", "device" or "missing". */
+    juce::String describe (const juce::File& f)
+    {
+        const auto path = f.getFullPathName().toStdString();
+        struct stat info {};
+
+        if (::lstat (path.c_str(), &info) != 0)
+            return "missing";
+
+        if (S_ISLNK (info.st_mode))
+        {
+            char target[4096] {};
+            const auto length = ::readlink (path.c_str(), target, sizeof (target) - 1);
+            return "link to " + juce::String::fromUTF8 (target, (int) juce::jmax ((ssize_t) 0, length));
+        }
+
+        if (S_ISFIFO (info.st_mode))   return "pipe";
+        if (S_ISSOCK (info.st_mode))   return "socket";
+        if (S_ISDIR (info.st_mode))    return "folder with " + juce::String (f.getNumberOfChildFiles (juce::File::findFilesAndDirectories)) + " entries";
+        if (! S_ISREG (info.st_mode))  return "device";
+
+        return loadPng (f).getWidth() == 1840 && ! f.loadFileAsString().contains ("OLD CONTENT") ? "png" : "file";
+    }
+
+    void makeSocket (const juce::File& f)
+    {
+        const auto s = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        f.getFullPathName().toStdString().copy (address.sun_path, sizeof (address.sun_path) - 1);
+        ::bind (s, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+        ::close (s);
+    }
+
+    void link (const juce::File& target, const juce::File& at)
+    {
+        ::symlink (target.getFullPathName().toRawUTF8(), at.getFullPathName().toRawUTF8());
+    }
+} // namespace
+
+TEST_F (SnapshotCommand, WritesNothingButTheNamedPathsWhateverStandsThere)
+{
+    // Things elsewhere that a link at the output path may point to: none of them may change.
+    const auto victims = root.makeFolder ("victims");
+    const auto precious = root.touch ("precious.txt");
+    ASSERT_TRUE (precious.replaceWithText ("precious data"));
+    const auto pipe = root / "pipe";
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto linkedFolder = root.makeFolder ("linked folder");
+    const auto rootOfAll = juce::File ("/");
+    const auto uniqueName = "korvela-test-" + juce::Uuid().toString() + ".png";
 
-    const auto result = snapshot ({ "--snapshot", "pipe" });
+    const auto outside = [&]
+    {
+        return juce::StringArray { describe (victims), describe (precious) + " " + precious.loadFileAsString(), describe (pipe),
+                                   describe (linkedFolder), describe (rootOfAll.getChildFile (uniqueName)) }.joinIntoString (", ");
+    };
+    const auto untouched = outside();
 
-    EXPECT_EQ (result.exitCode, 0) << result.err;
-    EXPECT_FALSE (result.timedOut);
-    EXPECT_EQ (result.out, lines ({ pipe, work.getChildFile ("pipe-qiro.png") }));
+    UnprivilegedUser user;
+    ASSERT_EQ (::chmod (root.path().getFullPathName().toRawUTF8(), 0755), 0) << "the unprivileged runs go through it";
 
-    struct stat info {};
-    ASSERT_EQ (::lstat (pipe.getFullPathName().toRawUTF8(), &info), 0);
-    EXPECT_TRUE (S_ISFIFO (info.st_mode));
-    EXPECT_TRUE (loadPng (work.getChildFile ("pipe-qiro.png")).isValid());
-}
+    enum class Run { plain, unprivileged, inRemovedFolder, outputClosedEarly };
 
-TEST_F (SnapshotCommand, ReadOnlyFolderGetsNoFile)
-{
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
+    struct Case
+    {
+        const char* what;
+        Run run;
+        std::function<void (const juce::File& work)> prepare;
+        juce::String space, qiro;   // what stands at the two output paths afterwards
+        juce::String path = "shot.png";
+    };
 
-    const auto locked = root.makeFolder ("work/locked");
-    ASSERT_TRUE (locked.setReadOnly (true));
+    const auto none = [] (const juce::File&) {};
+    juce::StringArray skipped;
+    const std::vector<Case> cases {
+        { "nothing there", Run::plain, none, "png", "png" },
+        { "dangling links into another folder", Run::plain,
+          [&] (const juce::File& w) { link (victims.getChildFile ("x.png"), w.getChildFile ("shot.png")); link (victims.getChildFile ("y.png"), w.getChildFile ("shot-qiro.png")); }, "png", "png" },
+        { "a link to another file", Run::plain, [&] (const juce::File& w) { link (precious, w.getChildFile ("shot.png")); }, "png", "png" },
+        { "a link to a device", Run::plain, [&] (const juce::File& w) { link (juce::File ("/dev/null"), w.getChildFile ("shot.png")); }, "link to /dev/null", "png" },
+        { "a link to a pipe", Run::plain, [&] (const juce::File& w) { link (pipe, w.getChildFile ("shot.png")); }, "link to " + pipe.getFullPathName(), "png" },
+        { "a link to a folder", Run::plain, [&] (const juce::File& w) { link (linkedFolder, w.getChildFile ("shot-qiro.png")); }, "png", "link to " + linkedFolder.getFullPathName() },
+        { "a pipe", Run::plain, [] (const juce::File& w) { ::mkfifo ((w.getChildFile ("shot.png")).getFullPathName().toRawUTF8(), 0600); }, "pipe", "png" },
+        { "a socket", Run::plain, [] (const juce::File& w) { makeSocket (w.getChildFile ("shot.png")); }, "socket", "png" },
+        { "an old file that cannot be removed but can be written", Run::unprivileged,
+          [&] (const juce::File& w)
+          {
+              const auto old = w.getChildFile ("shot.png");
+              old.replaceWithText (juce::String::repeatedString ("OLD CONTENT ", 40000));
+              user.give (old);
+              ::chmod (w.getFullPathName().toRawUTF8(), 0555);
+          }, "png", "missing" },
+        { "a folder that cannot be written", Run::unprivileged, [&] (const juce::File& w) { user.give (w); ::chmod (w.getFullPathName().toRawUTF8(), 0555); }, "missing", "missing" },
+        { "a working folder that is gone", Run::inRemovedFolder, none, "missing", "missing", uniqueName },
+        { "standard output closed early", Run::outputClosedEarly, none, "png", "png" },
+    };
 
-    const auto result = snapshot ({ "--snapshot", "locked/shot.png" });
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.what);
 
-    EXPECT_EQ (result.exitCode, 0) << result.err;
-    EXPECT_EQ (result.out, lines ({ locked.getChildFile ("shot.png"), locked.getChildFile ("shot-qiro.png") }));
-    EXPECT_EQ (locked.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        if (c.run == Run::unprivileged && user.unavailableBecause().isNotEmpty())
+        {
+            skipped.add (c.what);
+            continue;
+        }
+
+        const auto w = root.makeFolder ("work" + juce::String (i));
+        c.prepare (w);
+
+        auto env = isolatedEnvironment (root);
+        env["DISPLAY"] = juce::String (unreachableDisplay);
+        env["WAYLAND_DISPLAY"] = std::nullopt;
+
+        const auto program = programPath().toStdString();
+        const auto path = c.path.toStdString();
+        const std::vector<std::string> snapshotCommand { program, "--snapshot", path };
+
+        auto expectedOut = lines ({ w.getChildFile (c.path), w.getChildFile (c.path).getSiblingFile (juce::File (c.path).getFileNameWithoutExtension() + "-qiro.png") });
+        ProcessResult result;
+
+        switch (c.run)
+        {
+            case Run::plain:
+                result = runProcess (snapshotCommand, env, w, 120000);
+                break;
+
+            case Run::unprivileged:
+                result = runProcess (user.command (snapshotCommand), env, w, 120000);
+                break;
+
+            case Run::inRemovedFolder:
+                result = runProcess ({ "/bin/sh", "-c", "cd \"$1\" && rmdir \"$1\" && exec \"$2\" --snapshot \"$3\"", "sh",
+                                       w.getFullPathName().toStdString(), program, path }, env, root.path(), 120000);
+                expectedOut = c.path + "\n" + juce::File (c.path).getFileNameWithoutExtension() + "-qiro.png\n";
+                break;
+
+            case Run::outputClosedEarly:
+                result = runProcess ({ "/bin/bash", "-c", "\"$@\" | true; exit \"${PIPESTATUS[0]}\"", "bash", program, "--snapshot", path },
+                                     env, w, 120000);
+                expectedOut = {};
+                break;
+        }
+
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        EXPECT_FALSE (result.timedOut);
+        EXPECT_EQ (result.out, expectedOut);
+        EXPECT_EQ (describe (w.getChildFile ("shot.png")), c.space);
+        EXPECT_EQ (describe (w.getChildFile ("shot-qiro.png")), c.qiro);
+        EXPECT_EQ (outside(), untouched);
+
+        // Damage done by one case is not counted again against the next; a failed run must not
+        // leave its images at the root of the file system.
+        victims.deleteRecursively();
+        victims.createDirectory();
+        rootOfAll.getChildFile (uniqueName).deleteFile();
+        rootOfAll.getChildFile (juce::File (uniqueName).getFileNameWithoutExtension() + "-qiro.png").deleteFile();
+    }
+
+    if (! skipped.isEmpty())
+        GTEST_SKIP() << "not run: " << skipped.joinIntoString ("; ") << ", because " << user.unavailableBecause();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -38,19 +38,21 @@ juce::File settingsFile()
 
 namespace
 {
-    /** Spends one unit of the budget per '<'; false when it runs out or the text holds a
-        declaration such as a document type (anything "<!" but a comment). */
+    /** Spends one unit of the budget per '<' or '&'; false when it runs out or the text holds
+        a declaration such as a document type (anything "<!" but a comment). */
     bool spendMarkup (const juce::String& text, int& budget)
     {
         for (auto p = text.getCharPointer(); ! p.isEmpty();)
         {
-            if (p.getAndAdvance() != '<')
+            const auto c = p.getAndAdvance();
+
+            if (c != '<' && c != '&')
                 continue;
 
             if (--budget < 0)
                 return false;
 
-            if (*p == '!' && juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII ("!--"), 3) != 0)
+            if (c == '<' && *p == '!' && juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII ("!--"), 3) != 0)
                 return false;
         }
 
@@ -75,8 +77,8 @@ bool isTameSettingsText (const juce::MemoryBlock& bytes)
     const auto text = juce::String::fromUTF8 (data, size);
     int budget = maxSettingsMarkup;
 
-    // The budget has to hold before the framework's reader, which recurses once per level of
-    // nesting, sees the text.
+    // The budget has to hold before the framework's reader sees the text: it recurses once per
+    // level of nesting, and its work grows with the square of the number of entities.
     if (! spendMarkup (text, budget))
         return false;
 

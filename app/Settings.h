@@ -15,9 +15,10 @@ juce::File settingsFile();
 /** The largest settings file that is read at all. The program writes two short values. */
 inline constexpr size_t maxSettingsFileBytes = 1 << 20;
 
-/** The most markup ('<') that a settings file, and the values it holds taken together, may
-    contain. It bounds the nesting depth, the number of keys and the work of every read and
-    save: the framework parses a value that looks like XML once more when it saves it. */
+/** The most markup ('<' and '&') that a settings file, and the values it holds taken
+    together, may contain. It bounds the nesting depth, the number of keys and entities and the
+    work of every read and save: the framework parses a value that looks like XML once more
+    when it saves it. */
 inline constexpr int maxSettingsMarkup = 256;
 
 /** True when the bytes are a settings file in the framework's XML form that is safe to hand

@@ -220,10 +220,6 @@ namespace
 
 TEST (SettingsContents, OnlyTheProgramsOwnFormIsReadAndNoFileCanStallOrCrashAStart)
 {
-    TempFolder root;
-    ASSERT_EQ (::chmod (root.path().getFullPathName().toRawUTF8(), 0755), 0) << "the unprivileged run goes through it";
-    const auto file = isolatedSettingsFile (root);
-    const auto folder = file.getParentDirectory();
     UnprivilegedUser user;
 
     enum class After
@@ -236,13 +232,15 @@ TEST (SettingsContents, OnlyTheProgramsOwnFormIsReadAndNoFileCanStallOrCrashASta
     struct Case
     {
         const char* what;
-        std::function<void()> make;
+        std::function<void (const juce::File& file)> make;
         After after;
         bool unprivileged = false;
     };
 
-    const auto write = [&] (const std::string& bytes) { return [&file, bytes] { file.replaceWithData (bytes.data(), bytes.size()); }; };
-    const auto writeBlock = [&] (const juce::MemoryBlock& bytes) { return [&file, bytes] { file.replaceWithData (bytes.getData(), bytes.getSize()); }; };
+    using Maker = std::function<void (const juce::File&)>;
+    const auto write = [] (const std::string& bytes) -> Maker { return [bytes] (const juce::File& f) { f.replaceWithData (bytes.data(), bytes.size()); }; };
+    const auto writeBlock = [] (const juce::MemoryBlock& bytes) -> Maker { return [bytes] (const juce::File& f) { f.replaceWithData (bytes.getData(), bytes.getSize()); }; };
+    const auto readOnly = [write] (const juce::File& f) { write (ownForm()) (f); ::chmod (f.getFullPathName().toRawUTF8(), 0444); };
     const auto bound = (int) maxSettingsFileBytes;
     const auto paddingTo = [&] (int size) { return std::string ((size_t) (size - (int) ownForm().size()), ' '); };
 
@@ -260,46 +258,64 @@ TEST (SettingsContents, OnlyTheProgramsOwnFormIsReadAndNoFileCanStallOrCrashASta
           After::replaced },
         { "the framework's binary form", writeBlock (binaryForm (juce::PropertiesFile::storeAsBinary)), After::replaced },
         { "the framework's compressed binary form", writeBlock (binaryForm (juce::PropertiesFile::storeAsCompressedBinary)), After::replaced },
-        { "a pipe", [&] { ::mkfifo (file.getFullPathName().toRawUTF8(), 0600); }, After::leftAlone },
-        { "the own form, read-only by its mode", [&] { write (ownForm())(); ::chmod (file.getFullPathName().toRawUTF8(), 0444); }, After::leftAlone },
+        { "a pipe", [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0600); }, After::leftAlone },
+        { "the own form, read-only by its mode", readOnly, After::leftAlone },
         { "the own form, read-only for an unprivileged owner",
-          [&] { write (ownForm())(); ::chmod (file.getFullPathName().toRawUTF8(), 0444); user.give (folder); user.give (file); }, After::leftAlone, true },
+          [&] (const juce::File& f) { readOnly (f); user.give (f.getParentDirectory()); user.give (f); }, After::leftAlone, true },
     };
 
+    // Each case in a folder of its own, all run at once.
+    std::vector<std::unique_ptr<TempFolder>> roots;
+    std::vector<const Case*> ran;
+    std::vector<juce::String> before;
+    std::vector<ProcessRun> runs;
     juce::StringArray skipped;
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.what);
-
         if (c.unprivileged && user.unavailableBecause().isNotEmpty())
         {
             skipped.add (c.what);
             continue;
         }
 
-        folder.deleteRecursively();
-        folder.createDirectory();
-        c.make();
-        const auto before = fingerprint (file);
+        const auto& root = *roots.emplace_back (std::make_unique<TempFolder>());
+        ::chmod (root.path().getFullPathName().toRawUTF8(), 0755); // for the unprivileged run
+        const auto file = isolatedSettingsFile (root);
+        file.getParentDirectory().createDirectory();
+        c.make (file);
 
         auto env = isolatedEnvironment (root);
         env["DISPLAY"] = juce::String (unreachableDisplay);
         env["WAYLAND_DISPLAY"] = std::nullopt;
         const std::vector<std::string> snapshot { programPath().toStdString(), "--snapshot", "shot.png" };
-        const auto result = runProcess (c.unprivileged ? user.command (snapshot) : snapshot, env, root.path(), 30000);
+
+        ran.push_back (&c);
+        before.push_back (fingerprint (file));
+        runs.push_back ({ c.unprivileged ? user.command (snapshot) : snapshot, env, root.path() });
+    }
+
+    const auto results = runConcurrently (runs);
+
+    for (size_t i = 0; i < ran.size(); ++i)
+    {
+        const auto& c = *ran[i];
+        const auto& result = results[i];
+        const auto file = isolatedSettingsFile (*roots[i]);
+        SCOPED_TRACE (c.what);
 
         EXPECT_EQ (result.exitCode, 0) << result.err;
         EXPECT_FALSE (result.timedOut);
 
         if (c.after == After::leftAlone)
         {
-            EXPECT_EQ (fingerprint (file), before);
+            EXPECT_EQ (fingerprint (file), before[i]);
             continue;
         }
 
         // A file left as it was may be one that would bring this process down too.
         juce::MemoryBlock after;
+
         if (! (file.loadFileAsData (after) && isTameSettingsText (after)))
         {
             ADD_FAILURE() << "not the program's own form: " << describeKind (file) << " of " << file.getSize() << " bytes";

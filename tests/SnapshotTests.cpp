@@ -267,9 +267,10 @@ TEST_F (SnapshotCommand, PathsThatCannotBeWrittenAreStillPrinted)
 namespace
 {
     /** What stands at a path, links not followed: "png" for a plain file holding a whole image
-        of the program and nothing else, "file", "link to <target>", "pipe", "socket", "folder
-        with <n> entries", "device" or "missing". */
-    juce::String describe (const juce::File& f)
+        of the program and nothing else, "file", "link to <target>" (the target relative to
+        `base` when it lies inside), "pipe", "socket", "folder with <n> entries", "device" or
+        "missing". */
+    juce::String describe (const juce::File& f, const juce::File& base = {})
     {
         const auto path = f.getFullPathName().toStdString();
         struct stat info {};
@@ -281,7 +282,8 @@ namespace
         {
             char target[4096] {};
             const auto length = ::readlink (path.c_str(), target, sizeof (target) - 1);
-            return "link to " + juce::String::fromUTF8 (target, (int) juce::jmax ((ssize_t) 0, length));
+            const auto text = juce::String::fromUTF8 (target, (int) juce::jmax ((ssize_t) 0, length));
+            return "link to " + (base != juce::File() && juce::File (text).isAChildOf (base) ? juce::File (text).getRelativePathFrom (base) : text);
         }
 
         if (S_ISFIFO (info.st_mode))   return "pipe";
@@ -306,27 +308,35 @@ namespace
     {
         ::symlink (target.getFullPathName().toRawUTF8(), at.getFullPathName().toRawUTF8());
     }
+
+    /** One case's own surroundings: the working folder and things elsewhere that a link at
+        the output path may point to, none of which may change. */
+    struct Surroundings
+    {
+        explicit Surroundings (const juce::File& folder)
+            : base (folder), work (folder.getChildFile ("work")), victims (folder.getChildFile ("victims")),
+              precious (folder.getChildFile ("precious.txt")), pipe (folder.getChildFile ("pipe")),
+              linkedFolder (folder.getChildFile ("linked folder"))
+        {
+            work.createDirectory();
+            victims.createDirectory();
+            linkedFolder.createDirectory();
+            precious.replaceWithText ("precious data");
+            ::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600);
+        }
+
+        juce::String state (const juce::File& atTheRoot) const
+        {
+            return juce::StringArray { describe (victims), describe (precious) + " " + precious.loadFileAsString(), describe (pipe),
+                                       describe (linkedFolder), describe (atTheRoot) }.joinIntoString (", ");
+        }
+
+        juce::File base, work, victims, precious, pipe, linkedFolder;
+    };
 } // namespace
 
 TEST_F (SnapshotCommand, WritesNothingButTheNamedPathsWhateverStandsThere)
 {
-    // Things elsewhere that a link at the output path may point to: none of them may change.
-    const auto victims = root.makeFolder ("victims");
-    const auto precious = root.touch ("precious.txt");
-    ASSERT_TRUE (precious.replaceWithText ("precious data"));
-    const auto pipe = root / "pipe";
-    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
-    const auto linkedFolder = root.makeFolder ("linked folder");
-    const auto rootOfAll = juce::File ("/");
-    const auto uniqueName = "korvela-test-" + juce::Uuid().toString() + ".png";
-
-    const auto outside = [&]
-    {
-        return juce::StringArray { describe (victims), describe (precious) + " " + precious.loadFileAsString(), describe (pipe),
-                                   describe (linkedFolder), describe (rootOfAll.getChildFile (uniqueName)) }.joinIntoString (", ");
-    };
-    const auto untouched = outside();
-
     UnprivilegedUser user;
     ASSERT_EQ (::chmod (root.path().getFullPathName().toRawUTF8(), 0755), 0) << "the unprivileged runs go through it";
 
@@ -336,97 +346,115 @@ TEST_F (SnapshotCommand, WritesNothingButTheNamedPathsWhateverStandsThere)
     {
         const char* what;
         Run run;
-        std::function<void (const juce::File& work)> prepare;
+        std::function<void (const Surroundings&)> prepare;
         juce::String space, qiro;   // what stands at the two output paths afterwards
-        juce::String path = "shot.png";
     };
 
-    const auto none = [] (const juce::File&) {};
-    juce::StringArray skipped;
+    const auto none = [] (const Surroundings&) {};
+    const auto at = [] (const Surroundings& s, const char* name) { return s.work.getChildFile (name); };
+
     const std::vector<Case> cases {
         { "nothing there", Run::plain, none, "png", "png" },
         { "dangling links into another folder", Run::plain,
-          [&] (const juce::File& w) { link (victims.getChildFile ("x.png"), w.getChildFile ("shot.png")); link (victims.getChildFile ("y.png"), w.getChildFile ("shot-qiro.png")); }, "png", "png" },
-        { "a link to another file", Run::plain, [&] (const juce::File& w) { link (precious, w.getChildFile ("shot.png")); }, "png", "png" },
-        { "a link to a device", Run::plain, [&] (const juce::File& w) { link (juce::File ("/dev/null"), w.getChildFile ("shot.png")); }, "link to /dev/null", "png" },
-        { "a link to a pipe", Run::plain, [&] (const juce::File& w) { link (pipe, w.getChildFile ("shot.png")); }, "link to " + pipe.getFullPathName(), "png" },
-        { "a link to a folder", Run::plain, [&] (const juce::File& w) { link (linkedFolder, w.getChildFile ("shot-qiro.png")); }, "png", "link to " + linkedFolder.getFullPathName() },
-        { "a pipe", Run::plain, [] (const juce::File& w) { ::mkfifo ((w.getChildFile ("shot.png")).getFullPathName().toRawUTF8(), 0600); }, "pipe", "png" },
-        { "a socket", Run::plain, [] (const juce::File& w) { makeSocket (w.getChildFile ("shot.png")); }, "socket", "png" },
+          [&] (const Surroundings& s) { link (s.victims.getChildFile ("x.png"), at (s, "shot.png")); link (s.victims.getChildFile ("y.png"), at (s, "shot-qiro.png")); },
+          "png", "png" },
+        { "a link to another file", Run::plain, [&] (const Surroundings& s) { link (s.precious, at (s, "shot.png")); }, "png", "png" },
+        { "a link to a device", Run::plain, [&] (const Surroundings& s) { link (juce::File ("/dev/null"), at (s, "shot.png")); }, "link to /dev/null", "png" },
+        { "a link to a pipe", Run::plain, [&] (const Surroundings& s) { link (s.pipe, at (s, "shot.png")); }, "link to pipe", "png" },
+        { "a link to a folder", Run::plain, [&] (const Surroundings& s) { link (s.linkedFolder, at (s, "shot-qiro.png")); }, "png", "link to linked folder" },
+        { "a pipe", Run::plain, [&] (const Surroundings& s) { ::mkfifo (at (s, "shot.png").getFullPathName().toRawUTF8(), 0600); }, "pipe", "png" },
+        { "a socket", Run::plain, [&] (const Surroundings& s) { makeSocket (at (s, "shot.png")); }, "socket", "png" },
         { "an old file that cannot be removed but can be written", Run::unprivileged,
-          [&] (const juce::File& w)
+          [&] (const Surroundings& s)
           {
-              const auto old = w.getChildFile ("shot.png");
-              old.replaceWithText (juce::String::repeatedString ("OLD CONTENT ", 40000));
-              user.give (old);
-              ::chmod (w.getFullPathName().toRawUTF8(), 0555);
+              at (s, "shot.png").replaceWithText (juce::String::repeatedString ("OLD CONTENT ", 40000));
+              user.give (at (s, "shot.png"));
+              ::chmod (s.work.getFullPathName().toRawUTF8(), 0555);
           }, "png", "missing" },
-        { "a folder that cannot be written", Run::unprivileged, [&] (const juce::File& w) { user.give (w); ::chmod (w.getFullPathName().toRawUTF8(), 0555); }, "missing", "missing" },
-        { "a working folder that is gone", Run::inRemovedFolder, none, "missing", "missing", uniqueName },
+        { "a folder that cannot be written", Run::unprivileged,
+          [&] (const Surroundings& s) { user.give (s.work); ::chmod (s.work.getFullPathName().toRawUTF8(), 0555); }, "missing", "missing" },
+        { "a working folder that is gone", Run::inRemovedFolder, none, "missing", "missing" },
         { "standard output closed early", Run::outputClosedEarly, none, "png", "png" },
     };
 
-    for (size_t i = 0; i < cases.size(); ++i)
-    {
-        const auto& c = cases[i];
-        SCOPED_TRACE (c.what);
+    // Each case in surroundings of its own, so that they can all run at once.
+    juce::StringArray skipped;
+    std::vector<const Case*> ran;
+    std::vector<std::unique_ptr<Surroundings>> places;
+    std::vector<juce::String> pathTexts, expectedOut;
+    std::vector<ProcessRun> runs;
 
+    auto env = isolatedEnvironment (root);
+    env["DISPLAY"] = juce::String (unreachableDisplay);
+    env["WAYLAND_DISPLAY"] = std::nullopt;
+    const auto program = programPath().toStdString();
+
+    for (const auto& c : cases)
+    {
         if (c.run == Run::unprivileged && user.unavailableBecause().isNotEmpty())
         {
             skipped.add (c.what);
             continue;
         }
 
-        const auto w = root.makeFolder ("work" + juce::String (i));
-        c.prepare (w);
+        const auto& place = *places.emplace_back (std::make_unique<Surroundings> (root.makeFolder ("case" + juce::String (ran.size()))));
+        c.prepare (place);
 
-        auto env = isolatedEnvironment (root);
-        env["DISPLAY"] = juce::String (unreachableDisplay);
-        env["WAYLAND_DISPLAY"] = std::nullopt;
+        // Relative to a folder that will be gone, the path must not end up at the root of the
+        // file system: a name no one else uses shows whether it did.
+        const auto pathText = c.run == Run::inRemovedFolder ? "korvela-test-" + juce::Uuid().toString() + ".png" : juce::String ("shot.png");
+        const auto stem = juce::File::createFileWithoutCheckingPath ("/" + pathText).getFileNameWithoutExtension();
+        const auto path = pathText.toStdString();
+        const std::vector<std::string> snapshot { program, "--snapshot", path };
 
-        const auto program = programPath().toStdString();
-        const auto path = c.path.toStdString();
-        const std::vector<std::string> snapshotCommand { program, "--snapshot", path };
-
-        auto expectedOut = lines ({ w.getChildFile (c.path), w.getChildFile (c.path).getSiblingFile (juce::File (c.path).getFileNameWithoutExtension() + "-qiro.png") });
-        ProcessResult result;
+        ran.push_back (&c);
+        pathTexts.push_back (pathText);
 
         switch (c.run)
         {
             case Run::plain:
-                result = runProcess (snapshotCommand, env, w, 120000);
-                break;
-
             case Run::unprivileged:
-                result = runProcess (user.command (snapshotCommand), env, w, 120000);
+                runs.push_back ({ c.run == Run::plain ? snapshot : user.command (snapshot), env, place.work });
+                expectedOut.push_back (lines ({ place.work.getChildFile (pathText), place.work.getChildFile (stem + "-qiro.png") }));
                 break;
 
             case Run::inRemovedFolder:
-                result = runProcess ({ "/bin/sh", "-c", "cd \"$1\" && rmdir \"$1\" && exec \"$2\" --snapshot \"$3\"", "sh",
-                                       w.getFullPathName().toStdString(), program, path }, env, root.path(), 120000);
-                expectedOut = c.path + "\n" + juce::File (c.path).getFileNameWithoutExtension() + "-qiro.png\n";
+                runs.push_back ({ { "/bin/sh", "-c", "cd \"$1\" && rmdir \"$1\" && exec \"$2\" --snapshot \"$3\"", "sh",
+                                    place.work.getFullPathName().toStdString(), program, path }, env, root.path() });
+                expectedOut.push_back (pathText + "\n" + stem + "-qiro.png\n");
                 break;
 
             case Run::outputClosedEarly:
-                result = runProcess ({ "/bin/bash", "-c", "\"$@\" | true; exit \"${PIPESTATUS[0]}\"", "bash", program, "--snapshot", path },
-                                     env, w, 120000);
-                expectedOut = {};
+                runs.push_back ({ { "/bin/bash", "-c", "\"$@\" | true; exit \"${PIPESTATUS[0]}\"", "bash", program, "--snapshot", path }, env, place.work });
+                expectedOut.push_back ({});
                 break;
         }
+    }
+
+    const auto untouched = Surroundings (root.makeFolder ("untouched")).state ({});
+    const auto results = runConcurrently (runs);
+
+    for (size_t i = 0; i < ran.size(); ++i)
+    {
+        const auto& c = *ran[i];
+        const auto& place = *places[i];
+        const auto& result = results[i];
+        const auto atTheRoot = juce::File ("/").getChildFile (pathTexts[i]);
+        SCOPED_TRACE (c.what);
 
         EXPECT_EQ (result.exitCode, 0) << result.err;
         EXPECT_FALSE (result.timedOut);
-        EXPECT_EQ (result.out, expectedOut);
-        EXPECT_EQ (describe (w.getChildFile ("shot.png")), c.space);
-        EXPECT_EQ (describe (w.getChildFile ("shot-qiro.png")), c.qiro);
-        EXPECT_EQ (outside(), untouched);
+        EXPECT_EQ (result.out, expectedOut[i]);
+        EXPECT_EQ (describe (place.work.getChildFile ("shot.png"), place.base), c.space);
+        EXPECT_EQ (describe (place.work.getChildFile ("shot-qiro.png"), place.base), c.qiro);
+        EXPECT_EQ (place.state (atTheRoot), untouched);
 
-        // Damage done by one case is not counted again against the next; a failed run must not
-        // leave its images at the root of the file system.
-        victims.deleteRecursively();
-        victims.createDirectory();
-        rootOfAll.getChildFile (uniqueName).deleteFile();
-        rootOfAll.getChildFile (juce::File (uniqueName).getFileNameWithoutExtension() + "-qiro.png").deleteFile();
+        // A failed run must not leave its images at the root of the file system.
+        if (pathTexts[i] != "shot.png")
+        {
+            atTheRoot.deleteFile();
+            atTheRoot.getSiblingFile (atTheRoot.getFileNameWithoutExtension() + "-qiro.png").deleteFile();
+        }
     }
 
     if (! skipped.isEmpty())

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -176,8 +177,10 @@ ProcessResult runProcess (const std::vector<std::string>& argv, const EnvChanges
 {
     ProcessResult result;
 
+    // Close-on-exec, so that a program started meanwhile from another thread does not keep
+    // this run's pipes open (the child's copies on 1 and 2 are kept).
     int outPipe[2], errPipe[2];
-    if (::pipe (outPipe) != 0 || ::pipe (errPipe) != 0)
+    if (::pipe2 (outPipe, O_CLOEXEC) != 0 || ::pipe2 (errPipe, O_CLOEXEC) != 0)
         return result;
 
     const auto pid = spawn (argv, env, workingDirectory, outPipe, errPipe);
@@ -240,14 +243,33 @@ ProcessResult runProcess (const std::vector<std::string>& argv, const EnvChanges
     return result;
 }
 
+std::vector<ProcessResult> runConcurrently (const std::vector<ProcessRun>& runs)
+{
+    std::vector<ProcessResult> results (runs.size());
+    std::atomic<size_t> next { 0 };
+    std::vector<std::thread> workers;
+
+    for (int i = 0; i < 4; ++i)
+        workers.emplace_back ([&]
+        {
+            for (auto n = next++; n < runs.size(); n = next++)
+                results[n] = runProcess (runs[n].argv, runs[n].env, runs[n].workingDirectory, runs[n].timeoutMs);
+        });
+
+    for (auto& w : workers)
+        w.join();
+
+    return results;
+}
+
 BackgroundProcess::BackgroundProcess (const juce::String& program, const juce::StringArray& args,
                                       const EnvChanges& env, const juce::File& workingDirectory)
 {
     int outPipe[2], errPipe[2];
-    if (::pipe (outPipe) != 0)
+    if (::pipe2 (outPipe, O_CLOEXEC) != 0)
         return;
 
-    if (::pipe (errPipe) != 0)
+    if (::pipe2 (errPipe, O_CLOEXEC) != 0)
     {
         ::close (outPipe[0]);
         ::close (outPipe[1]);

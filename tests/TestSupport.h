@@ -62,6 +62,19 @@ using EnvChanges = std::map<juce::String, std::optional<juce::String>>;
 ProcessResult runProcess (const std::vector<std::string>& argv, const EnvChanges& env = {},
                           const juce::File& workingDirectory = {}, int timeoutMs = 60000);
 
+/** One run for runConcurrently. */
+struct ProcessRun
+{
+    std::vector<std::string> argv;
+    EnvChanges env;
+    juce::File workingDirectory;
+    int timeoutMs = 120000;
+};
+
+/** Carries out the runs as runProcess would, up to four at a time, for tables of cases that
+    each start the program: their results, in the order of the runs. */
+std::vector<ProcessResult> runConcurrently (const std::vector<ProcessRun>& runs);
+
 /** Runs a program with the given arguments (argv[1..]), environment changes and working
     folder, waits at most timeoutMs and collects its output. A run that times out is killed. */
 ProcessResult runProcess (const juce::String& program, const juce::StringArray& args,

@@ -89,7 +89,6 @@ namespace
 
 TEST (ArgumentBytes, EachArgumentStaysOneTokenAndUndecodablePathsWriteNothing)
 {
-    TempFolder root;
     const auto replacement = juce::String::fromUTF8 ("\xef\xbf\xbd");
 
     struct Case
@@ -118,17 +117,19 @@ TEST (ArgumentBytes, EachArgumentStaysOneTokenAndUndecodablePathsWriteNothing)
         { "the option and its path in one argument", { "--snapshot\tshot.png" }, {}, {}, {}, 1 },
     };
 
-    for (size_t i = 0; i < cases.size(); ++i)
-    {
-        const auto& c = cases[i];
-        SCOPED_TRACE (c.what);
+    // Each case in a folder of its own, all run at once.
+    std::vector<std::unique_ptr<TempFolder>> roots;
+    std::vector<std::map<std::string, juce::String>> rootsBefore;
+    std::vector<ProcessRun> runs;
 
-        const auto work = root.makeFolder ("work" + juce::String (i));
-        const auto workPath = work.getFullPathName().toStdString();
+    for (const auto& c : cases)
+    {
+        const auto& root = *roots.emplace_back (std::make_unique<TempFolder>());
+        const auto work = root.makeFolder ("work");
 
         for (const auto& [name, content] : c.before)
         {
-            const auto full = workPath + "/" + name;
+            const auto full = work.getFullPathName().toStdString() + "/" + name;
 
             if (content == "folder")
                 ::mkdir (full.c_str(), 0755);
@@ -140,12 +141,21 @@ TEST (ArgumentBytes, EachArgumentStaysOneTokenAndUndecodablePathsWriteNothing)
         env["DISPLAY"] = juce::String (unreachableDisplay);
         env["WAYLAND_DISPLAY"] = std::nullopt;
         isolatedSettingsFile (root).getParentDirectory().createDirectory();
-
-        const auto rootBefore = contentsOf (root.path());
+        rootsBefore.push_back (contentsOf (root.path()));
 
         std::vector<std::string> argv { programPath().toStdString() };
         argv.insert (argv.end(), c.arguments.begin(), c.arguments.end());
-        const auto result = runProcess (argv, env, work, 120000);
+        runs.push_back ({ argv, env, work });
+    }
+
+    const auto results = runConcurrently (runs);
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        const auto& result = results[i];
+        const auto work = *roots[i] / "work";
+        SCOPED_TRACE (c.what);
 
         juce::String expectedOut;
         for (const auto& line : c.printed)
@@ -154,6 +164,6 @@ TEST (ArgumentBytes, EachArgumentStaysOneTokenAndUndecodablePathsWriteNothing)
         EXPECT_EQ (result.exitCode, c.exitCode) << result.err;
         EXPECT_EQ (result.out, expectedOut);
         EXPECT_EQ (contentsOf (work), c.after);
-        EXPECT_EQ (contentsOf (root.path()), rootBefore) << "nothing beside the working folder";
+        EXPECT_EQ (contentsOf (roots[i]->path()), rootsBefore[i]) << "nothing beside the working folder";
     }
 }

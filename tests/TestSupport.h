@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -173,3 +174,12 @@ juce::File isolatedProgramFiles (const TempFolder& root);
 juce::File isolatedCommonFiles (const TempFolder& root);
 
 } // namespace testing_support
+
+namespace juce
+{
+    template <typename> class Rectangle;
+
+    /** Rectangles in test failures read as "x y width height". */
+    template <typename Type>
+    void PrintTo (const Rectangle<Type>& r, std::ostream* os) { *os << r.toString(); }
+}

@@ -1,7 +1,5 @@
 #include "app/PlainFile.h"
 
-#if JUCE_WINDOWS
-
 PlainFileRead readPlainFile (const juce::File& file, size_t maxBytes)
 {
     PlainFileRead result;
@@ -62,5 +60,3 @@ bool writePlainFileAnew (const juce::File& file, const void* data, size_t size)
 
     return temporary.overwriteTargetFileWithTemporary();
 }
-
-#endif

@@ -1,7 +1,5 @@
 #include "app/PlainFile.h"
 
-#if ! JUCE_WINDOWS
-
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -203,5 +201,3 @@ bool writePlainFileAnew (const juce::File& file, const void* data, size_t size)
     Descriptor out (::open (path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644));
     return out.fd >= 0 && writeAll (out.fd, data, size);
 }
-
-#endif

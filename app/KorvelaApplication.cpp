@@ -73,14 +73,14 @@ bool KorvelaApplication::moreThanOneInstanceAllowed()
 void KorvelaApplication::initialise (const juce::String& commandLineParameters)
 {
     if (startupLayers.begin (getApplicationName(),
-                             [this] (const juce::String& parameters) { anotherInstanceStarted (parameters); }))
+                             [this] (const juce::String& parameters) { anotherInstanceStarted (parameters); },
+                             [this] { systemRequestedQuit(); }))
     {
         quit();
         return;
     }
 
-    juce::StringArray tokens;
-    tokens.addTokens (commandLineParameters, " \n\r\t", "\"");
+    const auto tokens = StartupLayers::commandTokens (commandLineParameters);
 
     int exitCode = 0;
 
@@ -100,7 +100,7 @@ void KorvelaApplication::initialise (const juce::String& commandLineParameters)
         return;
     }
 
-    startupLayers.beginWindowedRun ([this] { systemRequestedQuit(); });
+    startupLayers.beginWindowedRun();
 
     settings = openSettings();
     auto window = std::make_unique<Window> (getApplicationName(), *settings);

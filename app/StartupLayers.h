@@ -27,16 +27,22 @@ public:
 
     /** The first step of initialise. Says whether this start has handed its parameters over
         to a running instance and must end; otherwise a later start's parameters reach
-        onAnotherInstance on the message thread. */
+        onAnotherInstance on the message thread. From here on, requests to end the program
+        from the operating system reach onQuitRequested on the message thread. */
     bool begin (const juce::String& applicationName,
-                std::function<void (const juce::String& parameters)> onAnotherInstance);
+                std::function<void (const juce::String& parameters)> onAnotherInstance,
+                std::function<void()> onQuitRequested);
+
+    /** The command-line tokens of this start. Windows: the parameters split the framework's
+        way (blanks, tabs and line breaks separate; double quotes group and stay in the token).
+        Linux: the process's own arguments, each one token whatever it holds. */
+    static juce::StringArray commandTokens (const juce::String& commandLineParameters);
 
     /** Whether a window can be placed: there is a display to show it on. */
     static bool displayAvailable();
 
-    /** Before the window of a windowed run opens: requests to end the program from the
-        operating system reach onQuitRequested on the message thread. */
-    void beginWindowedRun (std::function<void()> onQuitRequested);
+    /** Before the window of a windowed run opens. */
+    void beginWindowedRun();
 
     /** After the window and the settings are gone. */
     void end();

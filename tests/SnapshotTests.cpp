@@ -1,6 +1,6 @@
 #include "SnapshotFixture.h"
 
-#include "app/SnapshotExport.h"
+#include "app/PlainFile.h"
 #include "skin/Palette.h"
 
 #include <gtest/gtest.h>
@@ -181,47 +181,28 @@ TEST_F (SnapshotCommand, PathsThatCannotBeWrittenAreStillPrinted)
 
 // ---------------------------------------------------------------------------------------------
 
-class SnapshotWriter : public ::testing::Test
+TEST (PlainFileWriter, ReplacesWhatItMayAndLeavesTheRestAlone)
 {
-protected:
-    ScopedEnv noDisplay { "DISPLAY", juce::String (unreachableDisplay) };
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
     TempFolder root;
+    const std::string bytes = "new content";
+    const auto write = [&] (const juce::File& f) { return writePlainFileAnew (f, bytes.data(), bytes.size()); };
 
-    static juce::Image sample()
-    {
-        juce::Image image (juce::Image::ARGB, 40, 20, true);
-        juce::Graphics g (image);
-        g.fillAll (juce::Colours::orange);
-        return image;
-    }
-};
+    const auto fresh = root / "fresh.bin";
+    EXPECT_TRUE (write (fresh));
+    EXPECT_EQ (fresh.loadFileAsString(), "new content");
 
-TEST_F (SnapshotWriter, OldFileLeftAtThePathIsCutBeforeTheImage)
-{
-    // The export deletes an old file first; when that fails but the file can still be
-    // written, the writer must not put the image after the old bytes.
-    const auto fresh = root / "fresh.png";
-    writePngReplacing (sample(), fresh);
-    ASSERT_TRUE (startsLikePng (fresh));
-
-    const auto old = root / "old.png";
+    // Far longer than the new content: nothing of it may follow the new bytes.
+    const auto old = root / "old.bin";
     ASSERT_TRUE (old.replaceWithText (juce::String::repeatedString ("stale ", 10000)));
-    writePngReplacing (sample(), old);
+    EXPECT_TRUE (write (old));
+    EXPECT_EQ (old.loadFileAsString(), "new content");
 
-    EXPECT_EQ (old.getSize(), fresh.getSize());
-    EXPECT_TRUE (startsLikePng (old));
-    EXPECT_EQ (loadPng (old).getPixelAt (5, 5), juce::Colours::orange);
-}
-
-TEST_F (SnapshotWriter, LeavesFoldersAndMissingFoldersAlone)
-{
-    const auto folder = root.makeFolder ("folder.png");
-    writePngReplacing (sample(), folder);
+    const auto folder = root.makeFolder ("folder.bin");
+    EXPECT_FALSE (write (folder));
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 
-    const auto inMissing = root / "missing/shot.png";
-    writePngReplacing (sample(), inMissing);
+    const auto inMissing = root / "missing/shot.bin";
+    EXPECT_FALSE (write (inMissing));
     EXPECT_FALSE (inMissing.getParentDirectory().exists());
 }

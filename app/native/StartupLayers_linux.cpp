@@ -1,5 +1,6 @@
 #include "app/StartupLayers.h"
 
+#include "app/CommandArguments.h"
 #include "app/InstanceRule.h"
 #include "app/native/InstanceChannel_linux.h"
 #include "app/native/QuitSignals_linux.h"
@@ -27,8 +28,13 @@ bool StartupLayers::moreThanOneInstanceAllowed()
 }
 
 bool StartupLayers::begin (const juce::String& applicationName,
-                           std::function<void (const juce::String&)> onAnotherInstance)
+                           std::function<void (const juce::String&)> onAnotherInstance,
+                           std::function<void()> onQuitRequested)
 {
+    // From the first moment: the claim below can wait for seconds, and a start asked to end
+    // meanwhile still ends the normal way, with exit code 0.
+    layers->quitSignals = std::make_unique<QuitSignals> (std::move (onQuitRequested));
+
     const auto commandLine = processCommandLine();
 
     if (allowsAnotherInstance (commandLine))
@@ -44,6 +50,12 @@ bool StartupLayers::begin (const juce::String& applicationName,
     return false;
 }
 
+juce::StringArray StartupLayers::commandTokens (const juce::String&)
+{
+    // Each argument is one token whatever it holds; the joined text could split one again.
+    return processArguments();
+}
+
 bool StartupLayers::displayAvailable()
 {
     // The framework would try ":0.0" when DISPLAY is unset: a start that names no display has
@@ -54,9 +66,8 @@ bool StartupLayers::displayAvailable()
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
-void StartupLayers::beginWindowedRun (std::function<void()> onQuitRequested)
+void StartupLayers::beginWindowedRun()
 {
-    layers->quitSignals = std::make_unique<QuitSignals> (std::move (onQuitRequested));
     layers->xEventDrain = std::make_unique<X11EventDrain>();
 }
 

@@ -53,7 +53,7 @@ bool StartupLayers::moreThanOneInstanceAllowed()
     return allowsAnotherInstance (processCommandLine());
 }
 
-bool StartupLayers::begin (const juce::String&, std::function<void (const juce::String&)>)
+bool StartupLayers::begin (const juce::String&, std::function<void (const juce::String&)>, std::function<void()>)
 {
     // A program built for the window subsystem gets no console of its own: a start typed in a
     // console writes its lines to that console. (A process that already has one, because its
@@ -65,8 +65,16 @@ bool StartupLayers::begin (const juce::String&, std::function<void (const juce::
         connectToConsole (stdin, 0, L"CONIN$", GENERIC_READ | GENERIC_WRITE, _O_RDONLY | _O_TEXT);
     }
 
-    // The framework has already handed a second plain start over to the running instance.
+    // The framework has already handed a second plain start over to the running instance, and
+    // turns the system's requests to close (log-off, shut-down) into systemRequestedQuit.
     return false;
+}
+
+juce::StringArray StartupLayers::commandTokens (const juce::String& commandLineParameters)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (commandLineParameters, " \n\r\t", "\"");
+    return tokens;
 }
 
 bool StartupLayers::displayAvailable()
@@ -74,10 +82,6 @@ bool StartupLayers::displayAvailable()
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
-void StartupLayers::beginWindowedRun (std::function<void()>)
-{
-    // The framework turns the system's requests to close (log-off, shut-down) into
-    // systemRequestedQuit itself.
-}
+void StartupLayers::beginWindowedRun() {}
 
 void StartupLayers::end() {}

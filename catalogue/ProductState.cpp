@@ -1,98 +1,9 @@
 #include "catalogue/ProductState.h"
 
-#include <optional>
+#include "catalogue/CandidatePath.h"
 
 namespace qiro
 {
-namespace
-{
-    /** The folder a defined environment variable names. A value that is empty or not an
-        absolute path names no folder: the probe must not wander into the file system's root
-        or the working directory. */
-    std::optional<juce::File> folderNamedBy (const char* rawValue)
-    {
-        const auto value = juce::String::fromUTF8 (rawValue);
-
-       #if JUCE_WINDOWS
-        const auto absolute = juce::File::isAbsolutePath (value);
-       #else
-        const auto absolute = value.startsWithChar ('/');
-       #endif
-
-        if (! absolute)
-            return std::nullopt;
-
-        return juce::File::createFileWithoutCheckingPath (value);
-    }
-
-    std::optional<juce::File> programFilesFolder()
-    {
-        if (const auto* raw = std::getenv ("ProgramW6432"))
-            return folderNamedBy (raw);
-
-        return juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory);
-    }
-
-    std::optional<juce::File> commonFilesFolder()
-    {
-        if (const auto* raw = std::getenv ("CommonProgramW6432"))
-            return folderNamedBy (raw);
-
-        if (const auto programFiles = programFilesFolder())
-            return programFiles->getChildFile ("Common Files");
-
-        return std::nullopt;
-    }
-
-    /** folder/step/step/...: the steps are fixed words and product names, plain file names
-        that getChildFile would append unchanged, so one string is built instead of a chain
-        of intermediate files (the probe runs 96 times every two seconds). */
-    juce::File childOf (const juce::File& folder, std::initializer_list<juce::String> steps)
-    {
-        const auto separator = juce::File::getSeparatorChar();
-        auto path = folder.getFullPathName();
-        path.preallocateBytes ((size_t) path.getNumBytesAsUTF8() + 128);
-
-        for (const auto& step : steps)
-        {
-            if (! path.endsWithChar (separator))
-                path << separator;
-
-            path << step;
-        }
-
-        return juce::File::createFileWithoutCheckingPath (path);
-    }
-
-    /** The path at which a format would be installed for one name, if the format has one. */
-    std::optional<juce::File> candidatePath (int formatIndex, const juce::String& name)
-    {
-        // The folders are worked out again for every name and format, so a change of the
-        // environment or of the disk shows at the next call.
-        switch (formatIndex)
-        {
-            case 0:  // APP
-                if (const auto programFiles = programFilesFolder())
-                    return childOf (*programFiles, { "QUENDAL", name, name + ".exe" });
-                break;
-
-            case 1:  // VST3
-                if (const auto commonFiles = commonFilesFolder())
-                    return childOf (*commonFiles, { "VST3", name + ".vst3" });
-                break;
-
-            case 3:  // CLAP
-                if (const auto commonFiles = commonFilesFolder())
-                    return childOf (*commonFiles, { "CLAP", name + ".clap" });
-                break;
-
-            default: // AU has no installation path here
-                break;
-        }
-
-        return std::nullopt;
-    }
-} // namespace
 
 const juce::StringArray& formatWords()
 {

@@ -166,7 +166,8 @@ TEST_F (Probe, OddEnvironmentValuesMeanNotInstalled)
     // Something installed under the working directory and the root must not be found
     // through an empty or relative value.
     installVst3 ("QIRO");
-    root.makeFolder ("~no-such-user-of-korvela/Common/VST3/QIRO.vst3");
+    juce::File (root.path().getFullPathName() + juce::File::getSeparatorString() + "~no-such-user-of-korvela")
+        .getChildFile ("Common").getChildFile ("VST3").getChildFile ("QIRO.vst3").createDirectory();
     const auto file = root.touch ("plain-file");
 
     const std::vector<std::pair<const char*, juce::String>> values {

@@ -362,7 +362,8 @@ TEST_F (ScreenFixture, RowDrawsItsNameAndFormatsInTheirBoxes)
         { 1, 14, { "APP", "VST3", "CLAP" },           "  " },
         { 1, 8,  { "APP", "VST3", "AU", "CLAP" },     " " },
         // Too long for its box: cut with an ellipsis at the box's right edge.
-        { 0, 1,  { "APP", "VST3", "CLAP", "APP", "VST3", "CLAP" }, " " },
+        { 0, 1,  { "APP", "VST3", "CLAP", "APP", "VST3", "CLAP", "APP", "VST3", "CLAP" }, " " },
+        { 1, 1,  { "APP", "VST3", "CLAP", "APP", "VST3", "CLAP", "APP", "VST3", "CLAP" }, " " },
     };
 
     constexpr float scale = 4.0f;
@@ -378,12 +379,15 @@ TEST_F (ScreenFixture, RowDrawsItsNameAndFormatsInTheirBoxes)
         row.isFirst = true;
         row.state.formats = c.formats;
 
+        const auto formatText = c.formats.joinIntoString (c.joiner);
+        EXPECT_EQ (qiro::bodyFont (14.0f).getStringWidthFloat (formatText) > 130.0f, c.formats.size() > 4);
+
         juce::Image expected (juce::Image::ARGB, (int) (872 * scale), (int) (34 * scale), true);
         {
             juce::Graphics g (expected);
             g.addTransform (juce::AffineTransform::scale (scale));
             drawTextIn (g, qiro::catalogue()[(size_t) c.index].name, qiro::displayFont (15.0f), p.text, { 36.0f, 0.0f, 196.0f, 34.0f });
-            drawTextIn (g, c.formats.joinIntoString (c.joiner), qiro::bodyFont (14.0f),
+            drawTextIn (g, formatText, qiro::bodyFont (14.0f),
                         p.text.withAlpha ((juce::uint8) 0xb2), { 220.0f, 0.0f, 130.0f, 34.0f });
         }
 

@@ -208,8 +208,9 @@ TEST_F (SkinSliderDrawing, DecoratedTicksAndTrackKeepTheirLengthsAndStrokes)
     // 60 × 60 over a range from twelve o'clock to nine o'clock: r = 28 round (30, 30), 24
     // intervals, so tick 0 (long, lit at value 0) stands at twelve o'clock and tick 8 (short,
     // unlit) at three o'clock, both along pixel rows or columns. The track arc has radius 19
-    // and no value arc is drawn. Points lie on pixel centres, an eighth of a unit or more from
-    // every edge they test.
+    // and no value arc is drawn. The points are pixel centres, and the edges they test fall on
+    // pixel boundaries (all but one, which crosses the pixel read), so each pixel lies wholly
+    // on one side.
     struct Case { const char* what; juce::Point<float> point; PaletteColour expected; };
 
     const auto none = [] (const qiro::Palette&) { return backdrop; };

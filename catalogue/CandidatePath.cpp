@@ -1,24 +1,24 @@
 #include "catalogue/CandidatePath.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace qiro
 {
 namespace
 {
     /** The folder a defined environment variable names. An absolute value becomes a folder by
-        the framework's File rule, which works out "." and ".." by text the way Windows does
-        (so a step through a folder that does not exist still leads somewhere) and, off
-        Windows, expands a leading "~". A value that is empty or not absolute names no folder:
-        the probe must not wander into the file system's root or the working directory. */
+        the framework's File rule, which works out "." and ".." in the text, as Windows does
+        (so a step through a folder that does not exist still leads somewhere), and off
+        Windows reads a leading "~" as a home folder. A value that is empty or not absolute
+        names no folder: the probe must not wander into the file system's root or the working
+        directory. */
     std::optional<juce::File> folderNamedBy (const char* rawValue)
     {
-        const auto value = juce::String::fromUTF8 (rawValue);
-
-        if (! juce::File::isAbsolutePath (value))
+        if (! juce::File::isAbsolutePath (juce::CharPointer_UTF8 (rawValue)))
             return std::nullopt;
 
-        const juce::File folder (value);
+        const juce::File folder (juce::String::fromUTF8 (rawValue));
 
         // "~name" for a user this system does not know is left as it was: relative after all.
         if (folder.getFullPathName().startsWithChar ('~'))
@@ -46,24 +46,31 @@ namespace
         return std::nullopt;
     }
 
-    /** folder/step/step/...: the steps are fixed words and product names, plain file names
-        that getChildFile would append unchanged, so one string is built instead of a chain
-        of intermediate files (the probe runs 96 times every two seconds). */
-    juce::File childOf (const juce::File& folder, std::initializer_list<juce::String> steps)
+    /** folder/step/.../step + extension. The steps are fixed words and product names, plain
+        file names that getChildFile would append unchanged, so the path is put together as
+        UTF-8 text in one buffer instead of through a chain of intermediate files or strings:
+        the probe builds 96 of them every two seconds, and their cost should stay close to
+        that of the existence tests. */
+    std::optional<juce::File> fileIn (const std::optional<juce::File>& folder,
+                                      std::initializer_list<const char*> steps, const char* extension)
     {
-        const auto separator = juce::File::getSeparatorChar();
-        auto path = folder.getFullPathName();
-        path.preallocateBytes ((size_t) path.getNumBytesAsUTF8() + 128);
+        if (! folder.has_value())
+            return std::nullopt;
 
-        for (const auto& step : steps)
+        const auto separator = (char) juce::File::getSeparatorChar();
+        std::string path (folder->getFullPathName().toRawUTF8());
+        path.reserve (path.size() + 128);
+
+        for (const auto* step : steps)
         {
-            if (! path.endsWithChar (separator))
-                path << separator;
+            if (path.empty() || path.back() != separator)
+                path += separator;
 
-            path << step;
+            path += step;
         }
 
-        return juce::File::createFileWithoutCheckingPath (path);
+        path += extension;
+        return juce::File::createFileWithoutCheckingPath (juce::String::fromUTF8 (path.data(), (int) path.size()));
     }
 } // namespace
 
@@ -71,28 +78,15 @@ std::optional<juce::File> candidatePath (int formatIndex, const juce::String& na
 {
     // The folders are worked out again for every name and format, so a change of the
     // environment or of the disk shows at the next call.
+    const auto* n = name.toRawUTF8();
+
     switch (formatIndex)
     {
-        case 0:  // APP
-            if (const auto programFiles = programFilesFolder())
-                return childOf (*programFiles, { "QUENDAL", name, name + ".exe" });
-            break;
-
-        case 1:  // VST3
-            if (const auto commonFiles = commonFilesFolder())
-                return childOf (*commonFiles, { "VST3", name + ".vst3" });
-            break;
-
-        case 3:  // CLAP
-            if (const auto commonFiles = commonFilesFolder())
-                return childOf (*commonFiles, { "CLAP", name + ".clap" });
-            break;
-
-        default: // AU has no installation path here
-            break;
+        case 0:  return fileIn (programFilesFolder(), { "QUENDAL", n, n }, ".exe");
+        case 1:  return fileIn (commonFilesFolder(), { "VST3", n }, ".vst3");
+        case 3:  return fileIn (commonFilesFolder(), { "CLAP", n }, ".clap");
+        default: return std::nullopt;   // AU has no installation path here
     }
-
-    return std::nullopt;
 }
 
 } // namespace qiro

@@ -1,12 +1,14 @@
 #include "app/ConsoleOutput.h"
 
+#include "app/CommandArguments.h"
+
 #include <cstdio>
 
 namespace
 {
     void writeLine (const juce::String& text, std::FILE* stream)
     {
-        std::fputs (text.toRawUTF8(), stream);
+        std::fputs (withReplacementCharacters (text).toRawUTF8(), stream);
         std::fputc ('\n', stream);
         std::fflush (stream);
     }

@@ -1,5 +1,7 @@
 #include "app/InstanceChannel.h"
 
+#include "app/CommandArguments.h"
+
 #if JUCE_LINUX
 
 #include <juce_events/juce_events.h>
@@ -10,6 +12,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -29,6 +32,23 @@ namespace
     };
 
     constexpr size_t maxPendingConnections = 8;
+
+    // The running instance's one-byte answers.
+    constexpr char accepted = 1, refused = 2;
+
+    bool isSameUser (int socket)
+    {
+        ucred peer {};
+        socklen_t size = sizeof (peer);
+        return ::getsockopt (socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+    }
+
+    /** A lock file that this user's own instances made: a plain file owned by this user. */
+    bool isOwnLockFile (int fd)
+    {
+        struct stat info {};
+        return ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid();
+    }
 
     bool makeAddress (const juce::File& file, sockaddr_un& address)
     {
@@ -82,8 +102,10 @@ namespace
     }
 
     /** unreachable: no listener, or it closed the connection without an answer (the running
-        instance is starting or ending); unanswered: the deadline passed first. */
-    enum class Delivery { unreachable, answered, unanswered };
+        instance is starting or ending); answered: it accepted or refused the message;
+        unanswered: the deadline passed first; stranger: the listener is another user's
+        process, which is told nothing. */
+    enum class Delivery { unreachable, answered, unanswered, stranger };
 
     Delivery deliver (const sockaddr_un& address, const juce::String& message, Clock::time_point deadline)
     {
@@ -91,6 +113,9 @@ namespace
 
         if (s.fd < 0 || ::connect (s.fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
             return Delivery::unreachable;
+
+        if (! isSameUser (s.fd))
+            return Delivery::stranger;
 
         const auto size = message.getNumBytesAsUTF8();
 
@@ -104,7 +129,8 @@ namespace
             return Delivery::unanswered;
 
         char answer = 0;
-        return ::recv (s.fd, &answer, 1, 0) == 1 ? Delivery::answered : Delivery::unreachable;
+        return ::recv (s.fd, &answer, 1, 0) == 1 && (answer == accepted || answer == refused) ? Delivery::answered
+                                                                                              : Delivery::unreachable;
     }
 
     /** The longest start of the text whose UTF-8 form fits into maxBytes. */
@@ -117,13 +143,6 @@ namespace
             end = next;
 
         return juce::String (start, end);
-    }
-
-    bool isSameUser (int connection)
-    {
-        ucred peer {};
-        socklen_t size = sizeof (peer);
-        return ::getsockopt (connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
     }
 } // namespace
 
@@ -142,19 +161,25 @@ InstanceChannel::Claim InstanceChannel::claim (const juce::File& folder, const j
         return {};
 
     const auto prefix = applicationName + "/";
-    const auto message = cutToBytes (prefix + parameters, maxMessageBytes);
+    const auto message = cutToBytes (withReplacementCharacters (prefix + parameters), maxMessageBytes);
     const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
 
     for (;;)
     {
         ScopedDescriptor lock (::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
 
-        if (lock.fd < 0)
+        if (lock.fd < 0 || ! isOwnLockFile (lock.fd))
             return {};
 
         if (::flock (lock.fd, LOCK_EX | LOCK_NB) == 0)
         {
             const auto listener = listenOn (address);
+
+            // No one could reach this instance: holding the lock would only make later starts
+            // wait for it in vain.
+            if (listener < 0)
+                return {};
+
             Claim result;
             result.channel.reset (new InstanceChannel (lock.release(), listener, socketFile, prefix, std::move (handler)));
             return result;
@@ -163,7 +188,12 @@ InstanceChannel::Claim InstanceChannel::claim (const juce::File& folder, const j
         if (errno != EWOULDBLOCK)
             return {};
 
-        if (deliver (address, message, deadline) != Delivery::unreachable || Clock::now() >= deadline)
+        const auto delivery = deliver (address, message, deadline);
+
+        if (delivery == Delivery::stranger)
+            return {};
+
+        if (delivery != Delivery::unreachable || Clock::now() >= deadline)
             return { nullptr, true };
 
         juce::Thread::sleep (juce::jmin (50, millisecondsUntil (deadline)));
@@ -234,7 +264,16 @@ void InstanceChannel::readMessage (int connection)
     if (size < 0 && (errno == EAGAIN || errno == EINTR))
         return;
 
-    // A longer message arrives cut to maxMessageBytes + 1 bytes and is refused.
+    if (size < 0)
+    {
+        drop (connection);
+        return;
+    }
+
+    // A longer message arrives cut to maxMessageBytes + 1 bytes and is refused. The answer
+    // lets the sender end at once instead of trying again until its time is up.
+    auto answer = refused;
+
     if (size > 0 && size <= maxMessageBytes && juce::CharPointer_UTF8::isValidString (buffer.get(), (int) size))
     {
         const auto message = juce::String::fromUTF8 (buffer.get(), (int) size);
@@ -242,12 +281,11 @@ void InstanceChannel::readMessage (int connection)
         if (message.startsWith (prefix))
         {
             handler (message.substring (prefix.length()));
-
-            const char answer = 1;
-            ::send (connection, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            answer = accepted;
         }
     }
 
+    ::send (connection, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     drop (connection);
 }
 

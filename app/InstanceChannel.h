@@ -12,12 +12,14 @@
     The running instance holds an exclusive lock on "<stem>.lock" in a private folder (see
     privateRuntimeFolder) and listens on the local socket "<stem>.socket" beside it, where
     <stem> is the application name in lower case with blanks as hyphens. A later start that
-    finds the lock held connects to that socket, sends the application name, "/" and its
-    parameters, waits for the answer and ends.
+    finds the lock held connects to that socket, makes sure the listener is a process of this
+    user, sends the application name, "/" and its parameters as well-formed UTF-8 (bytes
+    that could not be decoded as U+FFFD), waits for the answer and ends.
 
     The listener takes connections from processes of this user only, accepts only messages of
     at most maxMessageBytes of valid UTF-8 that begin with the expected prefix, and does
-    nothing with them but pass the parameters to its handler, on the message thread. */
+    nothing with them but pass the parameters to its handler, on the message thread. It
+    answers every message it reads, accepted or refused, so that no sender waits in vain. */
 class InstanceChannel
 {
 public:
@@ -40,8 +42,10 @@ public:
         process that holds the lock. While that process cannot be reached (it is still starting
         or already ending) both are tried again until timeoutMs has passed.
 
-        A null folder, a lock file that cannot be opened or locked, or a socket path that is too
-        long gives neither a channel nor a hand-over: the start then runs on its own. */
+        Neither a channel nor a hand-over, so that the start runs on its own, when: the folder
+        is null; the lock file cannot be opened or locked, or is not a plain file of this user;
+        the socket path is too long; the socket cannot be bound (the lock is let go at once);
+        or the process listening there belongs to another user (it is told nothing). */
     static Claim claim (const juce::File& folder, const juce::String& applicationName,
                         const juce::String& parameters, Handler handler,
                         int timeoutMs = handOverTimeoutMs);

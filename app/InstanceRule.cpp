@@ -1,5 +1,7 @@
 #include "app/InstanceRule.h"
 
+#include "app/CommandArguments.h"
+
 #include <juce_events/juce_events.h>
 
 #if JUCE_WINDOWS
@@ -33,8 +35,7 @@ juce::String processCommandLine()
    #if JUCE_WINDOWS
     return juce::String (GetCommandLineW());
    #else
-    // The framework joins the arguments, quoting those that hold a blank.
     return windowsCommandLine (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                               juce::JUCEApplicationBase::getCommandLineParameters());
+                               joinArguments (processArguments()));
    #endif
 }

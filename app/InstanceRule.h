@@ -16,5 +16,6 @@ bool allowsAnotherInstance (const juce::String& commandLine);
 juce::String windowsCommandLine (const juce::String& programPath, const juce::String& parameters);
 
 /** This process's own command line: the real one on Windows; elsewhere rebuilt from the
-    executable's path and the arguments with windowsCommandLine. */
+    executable's path and the arguments (joinArguments of processArguments) with
+    windowsCommandLine. */
 juce::String processCommandLine();

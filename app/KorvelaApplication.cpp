@@ -7,6 +7,7 @@
 #include "app/StatusList.h"
 
 #if JUCE_LINUX
+ #include "app/CommandArguments.h"
  #include "app/InstanceChannel.h"
  #include "app/QuitSignals.h"
  #include "app/RuntimeFolder.h"
@@ -100,6 +101,10 @@ bool KorvelaApplication::moreThanOneInstanceAllowed()
 void KorvelaApplication::initialise (const juce::String& commandLineParameters)
 {
    #if JUCE_LINUX
+    // From the first moment: the claim below can wait for seconds, and a start asked to end
+    // meanwhile still ends the normal way, with exit code 0.
+    quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+
     const auto commandLine = processCommandLine();
 
     if (! allowsAnotherInstance (commandLine))
@@ -118,8 +123,14 @@ void KorvelaApplication::initialise (const juce::String& commandLineParameters)
     }
    #endif
 
+   #if JUCE_LINUX
+    // Each argument is one token whatever it holds; the joined text could split one again.
+    juce::ignoreUnused (commandLineParameters);
+    const auto tokens = processArguments();
+   #else
     juce::StringArray tokens;
     tokens.addTokens (commandLineParameters, " \n\r\t", "\"");
+   #endif
 
     int exitCode = 0;
 
@@ -140,7 +151,6 @@ void KorvelaApplication::initialise (const juce::String& commandLineParameters)
     }
 
    #if JUCE_LINUX
-    quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
     xEventDrain = std::make_unique<X11EventDrain>();
    #endif
 

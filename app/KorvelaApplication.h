@@ -8,6 +8,7 @@
 
 class InstanceChannel;
 class QuitSignals;
+class WindowManagerLayer;
 class X11EventDrain;
 
 /** The root of the program: decides between a command run and a windowed run, owns the
@@ -49,6 +50,9 @@ public:
         juce::PropertiesFile& settings;
         float scale = 1.0f;
         bool applyingScale = true;
+
+        // Declared last, so that it goes first, while the window still has its native peer.
+        std::unique_ptr<WindowManagerLayer> windowManager;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
     };

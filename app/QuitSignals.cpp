@@ -35,6 +35,11 @@ QuitSignals::QuitSignals (std::function<void()> callback)
     static_assert (std::atomic<int>::is_always_lock_free);
     jassert (signalPipe.load() < 0); // one object at a time
 
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset (&ignore.sa_mask);
+    ::sigaction (SIGPIPE, &ignore, &previousPipeAction);
+
     int ends[2];
 
     if (::pipe2 (ends, O_NONBLOCK | O_CLOEXEC) != 0)
@@ -57,6 +62,8 @@ QuitSignals::QuitSignals (std::function<void()> callback)
 
 QuitSignals::~QuitSignals()
 {
+    ::sigaction (SIGPIPE, &previousPipeAction, nullptr);
+
     if (readEnd < 0)
         return;
 

@@ -15,25 +15,18 @@ namespace
         return ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
 
-    /** True when the open folder belongs to this user; when `tighten` is set, access for
-        group and others is removed, otherwise it must already be absent. */
-    bool isPrivate (int fd, bool tighten)
+    /** True when the open folder belongs to this user and gives group and others no access. */
+    bool isPrivate (int fd)
     {
         struct stat info {};
-
-        if (fd < 0 || ::fstat (fd, &info) != 0 || ! S_ISDIR (info.st_mode) || info.st_uid != ::geteuid())
-            return false;
-
-        if ((info.st_mode & 077) == 0)
-            return true;
-
-        return tighten && ::fchmod (fd, 0700) == 0;
+        return fd >= 0 && ::fstat (fd, &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::geteuid()
+            && (info.st_mode & 077) == 0;
     }
 
-    bool checkFolder (const juce::File& folder, bool tighten)
+    bool checkFolder (const juce::File& folder)
     {
         const auto fd = openFolder (folder);
-        const auto result = isPrivate (fd, tighten);
+        const auto result = isPrivate (fd);
 
         if (fd >= 0)
             ::close (fd);
@@ -46,7 +39,7 @@ juce::File privateRuntimeFolder (const juce::String& fallbackName, const juce::F
 {
     const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
 
-    if (juce::File::isAbsolutePath (xdg) && checkFolder (juce::File (xdg), false))
+    if (juce::File::isAbsolutePath (xdg) && checkFolder (juce::File (xdg)))
         return juce::File (xdg);
 
     const auto fallback = fallbackParent.getChildFile (fallbackName + "-" + juce::String ((juce::int64) ::geteuid()));
@@ -54,7 +47,9 @@ juce::File privateRuntimeFolder (const juce::String& fallbackName, const juce::F
     if (::mkdir (fallback.getFullPathName().toRawUTF8(), 0700) != 0 && errno != EEXIST)
         return {};
 
-    return checkFolder (fallback, true) ? fallback : juce::File();
+    // A folder that was ever open to others may hold what they put there: it is not made
+    // private after the fact, only used when it has been private all along.
+    return checkFolder (fallback) ? fallback : juce::File();
 }
 
 #endif

@@ -8,7 +8,8 @@
     $XDG_RUNTIME_DIR when it is an absolute path to a real folder (not a symbolic link) owned
     by this user with no access for group or others; otherwise the folder `fallbackName`-<uid>
     in `fallbackParent` (normally /tmp), created with mode 0700 when missing and accepted only
-    when it is a real folder owned by this user (its mode is then tightened to 0700).
+    when it is a real folder owned by this user with no access for group or others (a folder
+    found open to others is not tightened and reused: it is refused).
     Returns a null File when neither can be had. POSIX systems only. */
 juce::File privateRuntimeFolder (const juce::String& fallbackName,
                                  const juce::File& fallbackParent = juce::File ("/tmp"));

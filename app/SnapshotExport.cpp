@@ -1,10 +1,10 @@
 #include "app/SnapshotExport.h"
 
+#include "app/CommandArguments.h"
 #include "app/ConsoleOutput.h"
+#include "app/PlainFile.h"
 #include "app/Settings.h"
 #include "screen/MainComponent.h"
-
-#include <filesystem>
 
 namespace
 {
@@ -16,41 +16,26 @@ namespace
         return given.getParentDirectory().getChildFile (given.getFileNameWithoutExtension() + "-qiro.png");
     }
 
-    /** Whether an old output may be deleted to make way for the image: a plain file, or a link
-        to one. Folders, and device nodes, pipes and sockets (say /dev/null named as the output),
-        are never removed. */
-    bool isReplaceable (const juce::File& file)
+    void writePng (const juce::Image& image, const juce::File& file)
     {
-        if (! file.existsAsFile())
-            return false;
+        juce::MemoryOutputStream png;
 
-        std::error_code error;
-        const auto status = std::filesystem::symlink_status (file.getFullPathName().toStdString(), error);
-        return ! error && (std::filesystem::is_regular_file (status) || std::filesystem::is_symlink (status));
+        if (juce::PNGImageFormat().writeImageToStream (image, png))
+            writePlainFileAnew (file, png.getData(), png.getDataSize());
     }
 } // namespace
 
-void writePngReplacing (const juce::Image& image, const juce::File& file)
-{
-    if (file.isDirectory())
-        return;
-
-    juce::FileOutputStream stream (file, 16384);
-
-    if (! stream.openedOk())
-        return;
-
-    // The stream opens an existing file at its end. Start it again from nothing, or leave it
-    // as it is when that cannot be done: never write the image after the old bytes.
-    if (! stream.setPosition (0) || stream.truncate().failed())
-        return;
-
-    juce::PNGImageFormat().writeImageToStream (image, stream);
-}
-
 void exportSnapshots (const juce::String& pathText)
 {
-    const auto given = juce::File::getCurrentWorkingDirectory().getChildFile (pathText);
+    // A working folder that has been removed has no path: resolving a relative path against
+    // that would land at the root of the file system.
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+    const auto resolved = juce::File::isAbsolutePath (pathText) || workingFolder != juce::File();
+    const auto writable = resolved && isFaithfulText (pathText);
+
+    // Unresolved paths are worked out against a stand-in and shown relative to it.
+    const auto base = resolved ? workingFolder : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto given = base.getChildFile (pathText);
 
     auto settings = openSettings();
     const auto storedSkin = settings->getIntValue ("skin", 1);
@@ -61,13 +46,12 @@ void exportSnapshots (const juce::String& pathText)
 
         qiro::MainComponent component (*settings);
         const auto output = outputFileFor (skin, given);
-
-        if (isReplaceable (output))
-            output.deleteFile();
-
         const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 2.0f);
-        writePngReplacing (image, output);
-        printLine (output.getFullPathName());
+
+        if (writable)
+            writePng (image, output);
+
+        printLine (resolved ? output.getFullPathName() : output.getRelativePathFrom (base));
     }
 
     settings->setValue ("skin", storedSkin);

@@ -2,6 +2,7 @@
 
 #include "app/Icon.h"
 #include "app/UserArea.h"
+#include "app/WindowManagerLayer.h"
 
 #include <cmath>
 
@@ -33,6 +34,9 @@ KorvelaApplication::Window::Window (const juce::String& name, juce::PropertiesFi
     // applyingScale stays true until the saved scale is applied, so no layout of the
     // construction counts as a hand resize.
     const auto savedScale = settings.getDoubleValue ("size", 1.0);
+
+    // From here on the desktop's window manager sees the window's own bounds and limits.
+    windowManager = WindowManagerLayer::attachTo (*this);
 
     setUsingNativeTitleBar (true);
 
@@ -121,6 +125,11 @@ void KorvelaApplication::Window::resized()
     juce::DocumentWindow::resized();
 
     if (applyingScale)
+        return;
+
+    // Under a window manager the native window takes the sizes the program asked for some time
+    // later, and older ones on the way: only a size the user made counts.
+    if (windowManager != nullptr && ! windowManager->isUsersResize())
         return;
 
     auto* scaler = dynamic_cast<Scaler*> (getContentComponent());

@@ -10,8 +10,11 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -68,9 +71,18 @@ protected:
     /** Runs the program while this thread serves the test's own instance channel. */
     ProcessResult runServing (const juce::String& program, const juce::StringArray& args)
     {
+        std::vector<std::string> argv { program.toStdString() };
+        for (const auto& a : args)
+            argv.push_back (a.toStdString());
+
+        return runServing (argv);
+    }
+
+    ProcessResult runServing (const std::vector<std::string>& argv)
+    {
         ProcessResult result;
         std::atomic<bool> finished { false };
-        std::thread runner ([&] { result = runProcess (program, args, env, root.path(), 60000); finished = true; });
+        std::thread runner ([&] { result = runProcess (argv, env, root.path(), 60000); finished = true; });
         runMessageLoopUntil ([&] { return finished.load(); }, 70000);
         runner.join();
         return result;
@@ -143,6 +155,121 @@ TEST_F (E2EStartup, PlainStartHandsItsParametersToTheRunningInstanceAndEnds)
         EXPECT_TRUE (errorLines (run).isEmpty()) << run.err;
         EXPECT_EQ (handedOver, std::vector<juce::String> { c.parameters });
     }
+}
+
+TEST_F (E2EStartup, StartsTrustOnlyTheirOwnUsersInstanceAndNeverWaitInVain)
+{
+    UnprivilegedUser user;
+    ASSERT_EQ (::chmod (root.path().getFullPathName().toRawUTF8(), 0755), 0) << "the unprivileged runs go through it";
+    const auto lockFile = runtime.getChildFile ("qiro-korvela.lock");
+    const auto socketFile = runtime.getChildFile ("qiro-korvela.socket");
+    const auto replacement = juce::String::fromUTF8 ("\xef\xbf\xbd");
+
+    /** A lock file that the test creates and holds. */
+    struct HeldLock
+    {
+        explicit HeldLock (const juce::File& f, int mode)
+            : fd (::open (f.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, (mode_t) mode))
+        {
+            ::fchmod (fd, (mode_t) mode);
+            ::flock (fd, LOCK_EX | LOCK_NB);
+        }
+
+        ~HeldLock() { ::close (fd); }
+        const int fd;
+    };
+
+    enum class Outcome
+    {
+        delivered,      // the test's instance got the parameters; the start ended with code 0
+        ranAlone,       // the start went on as a windowed run of its own (here: no display)
+        endedByTheSignal // SIGTERM during the wait ended the start with code 0
+    };
+
+    struct Case
+    {
+        const char* what;
+        bool unprivileged;
+        std::function<std::shared_ptr<void>()> prepare;   // what the start finds; kept during the run
+        std::vector<std::string> arguments;
+        Outcome outcome;
+        juce::String parameters = {};
+    };
+
+    const std::vector<Case> cases {
+        { "this user's instance", false, [&] { return std::make_shared<InstanceChannel::Claim> (actAsRunningInstance()); },
+          { "open", "my file.txt" }, Outcome::delivered, "open \"my file.txt\"" },
+        { "bytes that cannot be decoded", false, [&] { return std::make_shared<InstanceChannel::Claim> (actAsRunningInstance()); },
+          { "r\xe9sum\xe9" }, Outcome::delivered, "r" + replacement + "sum" + replacement },
+        { "another user's lock file, held", true, [&] { return std::make_shared<HeldLock> (lockFile, 0666); }, {}, Outcome::ranAlone },
+        { "another user's process listening", true, [&]
+          {
+              auto claim = std::make_shared<InstanceChannel::Claim> (actAsRunningInstance());
+              user.give (lockFile);
+              ::chmod (socketFile.getFullPathName().toRawUTF8(), 0777);
+              return claim;
+          }, {}, Outcome::ranAlone },
+        { "a quit signal while the holder does not answer", false, [&] { return std::make_shared<HeldLock> (lockFile, 0600); }, {},
+          Outcome::endedByTheSignal },
+    };
+
+    juce::StringArray skipped;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (c.unprivileged && user.unavailableBecause().isNotEmpty())
+        {
+            skipped.add (c.what);
+            continue;
+        }
+
+        runtime.deleteRecursively();
+        runtime.createDirectory();
+        ::chmod (runtime.getFullPathName().toRawUTF8(), 0700);
+
+        if (c.unprivileged)
+            user.give (runtime);
+
+        handedOver.clear();
+        const auto held = c.prepare();
+
+        std::vector<std::string> argv { programPath().toStdString() };
+        argv.insert (argv.end(), c.arguments.begin(), c.arguments.end());
+
+        if (c.unprivileged)
+            argv = user.command (argv);
+
+        if (c.outcome == Outcome::endedByTheSignal)
+        {
+            BackgroundProcess start (juce::String (argv.front()), {}, env, root.path());
+            juce::Thread::sleep (2000);   // well inside the wait for an answer
+            start.signal (SIGTERM);
+            EXPECT_EQ (start.waitForExit (15000), std::optional<int> (0));
+            continue;
+        }
+
+        const auto run = runServing (argv);
+
+        if (c.outcome == Outcome::delivered)
+        {
+            EXPECT_EQ (run.exitCode, 0);
+            EXPECT_TRUE (errorLines (run).isEmpty()) << run.err;
+            EXPECT_EQ (handedOver, std::vector<juce::String> { c.parameters });
+        }
+        else
+        {
+            EXPECT_EQ (run.exitCode, 1) << "a windowed start of its own, which has no display here";
+            EXPECT_TRUE (run.err.containsIgnoreCase ("display")) << run.err;
+            EXPECT_TRUE (handedOver.empty());
+        }
+
+        EXPECT_EQ (run.out, "");
+    }
+
+    if (! skipped.isEmpty())
+        GTEST_SKIP() << "not run: " << skipped.joinIntoString ("; ") << ", because " << user.unavailableBecause();
 }
 
 //==============================================================================

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace testing_support;
 using R = juce::Rectangle<int>;
 
@@ -92,6 +95,29 @@ namespace
             xvfb.run ("xdotool", { "mousemove", juce::String (centre.x), juce::String (centre.y) });
         }
 
+        /** The minimum and maximum size that the window asks its manager for, as
+            (min width, min height, max width, max height), or nothing. */
+        std::optional<R> sizeLimits()
+        {
+            const auto hints = xvfb.run ("xprop", { "-id", windowId(), "WM_NORMAL_HINTS" }).out;
+            const auto pair = [&] (const char* label) -> std::optional<juce::Point<int>>
+            {
+                if (! hints.contains (label))
+                    return std::nullopt;
+
+                const auto text = hints.fromFirstOccurrenceOf (label, false, false).upToFirstOccurrenceOf ("\n", false, false);
+                return juce::Point<int> (text.upToFirstOccurrenceOf (" by ", false, false).trim().getIntValue(),
+                                         text.fromFirstOccurrenceOf (" by ", false, false).trim().getIntValue());
+            };
+
+            const auto minimum = pair ("minimum size:"), maximum = pair ("maximum size:");
+
+            if (! minimum.has_value() || ! maximum.has_value())
+                return std::nullopt;
+
+            return R (minimum->x, minimum->y, maximum->x, maximum->y);
+        }
+
         bool menuIsOpen() const
         {
             return xvfb.run ("xdotool", { "search", "--onlyvisible", "--name", "^menu$" }).exitCode == 0;
@@ -123,29 +149,17 @@ namespace
             xvfb.run ("xdotool", { "mousemove", juce::String (x), juce::String (y), "click", "1" });
         }
 
-        /** Opens the menu with a click on the skin button and picks an item with the keys,
-            until the outcome shows. On a busy machine a click can reach a window that its
-            window manager is still moving, or keys a menu that is not ready for them: such
-            an attempt is closed with Escape and made again, three times at most. */
+        /** Opens the menu with a click on the skin button, once the window is where the
+            rules put it, and picks an item with the keys; says whether the outcome shows. */
         bool pickFromMenu (const juce::StringArray& keys, const std::function<bool()>& outcome)
         {
-            for (int attempt = 0; attempt < 3; ++attempt)
-            {
-                clickSkinButton (1.0f);
+            clickSkinButton (1.0f);
 
-                if (! eventually ([&] { nudge(); return menuIsOpen(); }, 10000))
-                    continue;
+            if (! eventually ([&] { nudge(); return menuIsOpen(); }, 10000))
+                return false;
 
-                pressKeys (keys);
-
-                if (eventually ([&] { nudge(); return outcome(); }, 10000))
-                    return true;
-
-                if (menuIsOpen())
-                    pressKeys ({ "Escape" });
-            }
-
-            return false;
+            pressKeys (keys);
+            return eventually ([&] { nudge(); return outcome(); }, 10000);
         }
 
         void pressKeys (const juce::StringArray& keys) const
@@ -196,16 +210,53 @@ namespace
         ASSERT_TRUE (properties.writeTo (file));
     }
 
+    /** Threads that spin until stopped: a machine busy with other work. */
+    class BusyLoops
+    {
+    public:
+        explicit BusyLoops (int count)
+        {
+            for (int i = 0; i < count; ++i)
+                threads.emplace_back ([this] { while (! done.load (std::memory_order_relaxed)) {} });
+        }
+
+        ~BusyLoops() { stop(); }
+
+        void stop()
+        {
+            done = true;
+
+            for (auto& t : threads)
+                if (t.joinable())
+                    t.join();
+        }
+
+    private:
+        std::atomic<bool> done { false };
+        std::vector<std::thread> threads;
+    };
+
     InstallTree installTreeOf (const TempFolder& root)
     {
         return { isolatedProgramFiles (root), isolatedCommonFiles (root) };
     }
 } // namespace
 
-TEST (E2EWindow, OpensAtTheSavedScaleFittedToTheScreen)
+/** Window tests on a bare X server and under a window manager (openbox), which frames and
+    places the window, answers the program's requests later and enforces its size hints. */
+class E2EWindowScreens : public ::testing::TestWithParam<bool>
 {
-    XvfbSession large ({ 1920, 1080, false });
-    XvfbSession small ({ 1024, 600, false });
+protected:
+    bool managed() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P (WindowManager, E2EWindowScreens, ::testing::Values (false, true),
+                          [] (const ::testing::TestParamInfo<bool>& p) { return std::string (p.param ? "Openbox" : "BareServer"); });
+
+TEST_P (E2EWindowScreens, OpensAtTheSavedScaleFittedToTheScreen)
+{
+    XvfbSession large ({ 1920, 1080, managed() });
+    XvfbSession small ({ 1024, 600, managed() });
     KORVELA_REQUIRE_XVFB (large);
     KORVELA_REQUIRE_XVFB (small);
 
@@ -244,6 +295,15 @@ TEST (E2EWindow, OpensAtTheSavedScaleFittedToTheScreen)
 
         WindowRun run (c.screen, root);
         EXPECT_EQ (run.diagnosticBounds(), std::optional<R> (c.bounds));
+
+        // The client area itself ends where the diagnostic says, once the manager is done.
+        EXPECT_EQ (run.settledGeometry(), c.bounds);
+
+        // The limits are the window's own (460 to 1840 wide, h / 2 to 2 h high), the
+        // minimum lowered to a window cut to the screen, so the manager keeps it there.
+        const auto h = 334 + 34 * juce::jmax (1, c.products);
+        EXPECT_EQ (run.sizeLimits(), std::optional<R> (R (juce::jmin (460, c.bounds.getWidth()), juce::jmin (h / 2, c.bounds.getHeight()),
+                                                          1840, 2 * h)));
         EXPECT_EQ (run.process.stop (20000), 0);
 
         // The start stored the skin, but never a size of its own.
@@ -252,29 +312,94 @@ TEST (E2EWindow, OpensAtTheSavedScaleFittedToTheScreen)
     }
 }
 
-TEST (E2EWindow, HandResizeIsStoredAndTheNextStartOpensAtIt)
+TEST (E2EWindow, StartsUnderLoadOpenWhereTheRulesSayAndStoreNothing)
 {
-    XvfbSession xvfb;
+    // A busy machine lets the window manager fall behind the program's requests; every start
+    // must still end at the rules' bounds with "size" as saved.
+    XvfbSession xvfb ({ 1366, 768, true });
     KORVELA_REQUIRE_XVFB (xvfb);
-    TempFolder root;
 
+    for (int i = 0; i < 8; ++i)
     {
-        WindowRun run (xvfb, root);
-        ASSERT_TRUE (run.diagnosticBounds().has_value());
+        SCOPED_TRACE ("start " + juce::String (i + 1));
+        TempFolder root;
+        const auto installs = installTreeOf (root);
 
-        ASSERT_EQ (xvfb.run ("xdotool", { "windowsize", run.windowId(), "1000", "500" }).exitCode, 0);
-        ASSERT_TRUE (run.waitForGeometry ([] (R g) { return g.getWidth() == 1000 && g.getHeight() == 500; }, 20000));
+        for (int p = 0; p < 3; ++p)
+            installs.install (p, { "VST3" });
 
-        // Saved three seconds after the change (the limits here only bound a failing run).
-        ASSERT_TRUE (eventually ([&] { run.nudge(); return storedValue (root, "size").has_value(); }, 20000));
-        EXPECT_NEAR (storedValue (root, "size")->getDoubleValue(), 1000.0 / 920.0, 1.0e-6);
-        EXPECT_EQ (run.process.stop (20000), 0);
+        writeSettings (root, juce::String ("1.5"));
+
+        std::optional<R> reported, settled;
+        {
+            BusyLoops load (3);
+            WindowRun run (xvfb, root);
+            reported = run.diagnosticBounds();
+            settled = run.settledGeometry();
+            load.stop();
+
+            // Past the settings' three seconds: a rewritten size would be on disk by now.
+            juce::Thread::sleep (3500);
+            EXPECT_EQ (run.process.stop (20000), 0);
+        }
+
+        const auto stored = storedValue (root, "size");
+        EXPECT_EQ (reported, std::optional<R> (R (8, 64, 1350, 640)));
+        EXPECT_EQ (settled, std::optional<R> (R (8, 64, 1350, 640)));
+        EXPECT_EQ (stored, std::optional<juce::String> ("1.5"));
     }
+}
 
-    WindowRun again (xvfb, root);
-    const auto bounds = again.diagnosticBounds();
-    ASSERT_TRUE (bounds.has_value());
-    EXPECT_EQ (bounds->withZeroOrigin(), R (0, 0, 1000, 400));
+TEST_P (E2EWindowScreens, HandResizeIsStoredAndTheNextStartOpensAtIt)
+{
+    struct Case
+    {
+        const char* what;
+        bool managed;
+        int width, height;     // asked for through the X server, as a drag of the frame does
+        R resized;             // the client area that results
+        double stored;
+        R next;                // the size of the next start's window
+    };
+
+    const std::vector<Case> cases {
+        { "bare X server", false, 1000, 500, { 0, 0, 1000, 500 }, 1000.0 / 920.0, { 0, 0, 1000, 400 } },
+        { "under openbox", true, 1000, 500, { 0, 0, 1000, 500 }, 1000.0 / 920.0, { 0, 0, 1000, 400 } },
+        { "under openbox, below the limits: held at 460 x h / 2", true, 300, 100, { 0, 0, 460, 184 }, 0.5, { 0, 0, 460, 184 } },
+    };
+
+    XvfbSession xvfb ({ 1920, 1080, managed() });
+    KORVELA_REQUIRE_XVFB (xvfb);
+
+    for (const auto& c : cases)
+    {
+        if (c.managed != managed())
+            continue;
+
+        SCOPED_TRACE (c.what);
+        TempFolder root;
+
+        {
+            WindowRun run (xvfb, root);
+            ASSERT_TRUE (run.diagnosticBounds().has_value());
+            run.settledGeometry();
+
+            ASSERT_EQ (xvfb.run ("xdotool", { "windowsize", run.windowId(), juce::String (c.width), juce::String (c.height) }).exitCode, 0);
+            ASSERT_TRUE (run.waitForGeometry ([&] (R g) { return g.withZeroOrigin() == c.resized; }, 20000)) << run.geometry().toString();
+
+            // Stored with the settings' save three seconds after the change; the slack is for
+            // a busy machine.
+            EXPECT_TRUE (eventually ([&] { run.nudge(); return storedValue (root, "size").has_value(); }, 10000));
+            EXPECT_NEAR (storedValue (root, "size").value_or ("0").getDoubleValue(), c.stored, 1.0e-6);
+            EXPECT_EQ (run.process.stop (20000), 0);
+        }
+
+        WindowRun again (xvfb, root);
+        const auto bounds = again.diagnosticBounds();
+        ASSERT_TRUE (bounds.has_value());
+        EXPECT_EQ (bounds->withZeroOrigin(), c.next);
+        EXPECT_EQ (again.settledGeometry(), *bounds);
+    }
 }
 
 TEST (E2EWindow, SkinButtonMenuPicksSkinAndSizeAndTheCloseButtonQuits)
@@ -318,9 +443,9 @@ TEST (E2EWindow, SkinButtonMenuPicksSkinAndSizeAndTheCloseButtonQuits)
     EXPECT_EQ (storedValue (root, "skin"), std::optional<juce::String> ("0"));
 }
 
-TEST (E2EWindow, RowsOfNewlyInstalledProductsResizeTheWindow)
+TEST_P (E2EWindowScreens, RowsOfNewlyInstalledProductsResizeTheWindow)
 {
-    XvfbSession xvfb;
+    XvfbSession xvfb ({ 1920, 1080, managed() });
     KORVELA_REQUIRE_XVFB (xvfb);
     TempFolder root;
     const auto installs = installTreeOf (root);
@@ -329,7 +454,7 @@ TEST (E2EWindow, RowsOfNewlyInstalledProductsResizeTheWindow)
 
     WindowRun run (xvfb, root);
     ASSERT_TRUE (run.diagnosticBounds().has_value());
-    ASSERT_EQ (run.geometry().getHeight(), 478);   // 368 * 1.3
+    ASSERT_EQ (run.settledGeometry().getHeight(), 478);   // 368 * 1.3
 
     // The list is probed every two seconds: the new row shows by the next probe (the limits
     // here only bound a failing run).
@@ -341,5 +466,7 @@ TEST (E2EWindow, RowsOfNewlyInstalledProductsResizeTheWindow)
     EXPECT_TRUE (run.waitForGeometry ([] (R g) { return g.getHeight() == 478 && g.getWidth() == 1196; }, 20000))
         << run.geometry().toString();
 
+    // Ending the program writes whatever it still holds.
+    EXPECT_EQ (run.process.stop (20000), 0);
     EXPECT_EQ (storedValue (root, "size"), std::optional<juce::String> ("1.3"));
 }

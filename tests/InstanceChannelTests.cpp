@@ -21,8 +21,9 @@ namespace
 {
     const juce::String appName ("QIRO KORVELA");
 
-    /** Sends one raw packet to the channel's socket; the answer byte, 0 when the connection
-        was closed without one, or -1 when the socket could not be reached. */
+    /** Sends one raw packet to the channel's socket; the answer byte (1 accepted, 2 refused),
+        0 when the connection was closed without one, or -1 when the socket could not be
+        reached. */
     int sendRaw (const juce::File& socketFile, const std::string& packet)
     {
         const auto s = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
@@ -156,7 +157,7 @@ TEST_F (InstanceChannelTest, AcceptsOnlyBoundedUtf8MessagesWithTheApplicationPre
 
     for (size_t i = 0; i < cases.size(); ++i)
     {
-        EXPECT_EQ (answers[i], cases[i].accepted ? 1 : 0) << cases[i].what;
+        EXPECT_EQ (answers[i], cases[i].accepted ? 1 : 2) << cases[i].what << ": a refusal is answered too";
 
         if (cases[i].accepted)
             expected.push_back (juce::String::fromUTF8 (cases[i].packet.data() + prefix.size(), (int) (cases[i].packet.size() - prefix.size())));
@@ -221,10 +222,14 @@ TEST_F (InstanceChannelTest, StartTakesOverWhenTheHolderEndsWhileItWaits)
 
 TEST_F (InstanceChannelTest, UnusableFolderLetsTheStartRunOnItsOwn)
 {
+    // A folder in place of the socket: it cannot be removed, so nothing can be bound there.
+    root.makeFolder ("unbindable/qiro-korvela.socket/in the way");
+
     const std::vector<std::pair<const char*, juce::File>> folders {
         { "no folder", juce::File() },
         { "missing folder", root / "missing" },
         { "socket path too long", root.makeFolder (juce::String::repeatedString ("long", 30)) },
+        { "socket that cannot be bound", root / "unbindable" },
     };
 
     for (const auto& [what, where] : folders)
@@ -232,5 +237,10 @@ TEST_F (InstanceChannelTest, UnusableFolderLetsTheStartRunOnItsOwn)
         const auto start = InstanceChannel::claim (where, appName, {}, {});
         EXPECT_EQ (start.channel, nullptr) << what;
         EXPECT_FALSE (start.handedOver) << what;
+
+        // Whatever lock the start took is free again: later starts do not wait for it.
+        const auto lock = ::open (where.getChildFile ("qiro-korvela.lock").getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+        EXPECT_TRUE (lock < 0 || ::flock (lock, LOCK_EX | LOCK_NB) == 0) << what;
+        if (lock >= 0) ::close (lock);
     }
 }

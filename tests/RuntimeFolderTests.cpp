@@ -82,16 +82,22 @@ TEST_F (RuntimeFolderTest, XdgFolderOfAnotherUserIsNotUsed)
     EXPECT_EQ (find(), fallback);
 }
 
-TEST_F (RuntimeFolderTest, FallbackIsCreatedPrivateOrTightenedWhenItIsOurs)
+TEST_F (RuntimeFolderTest, FallbackIsUsedOnlyWhenItHasBeenPrivateAllAlong)
 {
     ScopedEnv xdg ("XDG_RUNTIME_DIR", std::nullopt);
 
     EXPECT_EQ (find(), fallback);
     EXPECT_EQ (modeOf (fallback), 0700);
+    EXPECT_EQ (find(), fallback) << "found again as it was left";
 
-    ::chmod (fallback.getFullPathName().toRawUTF8(), 0777);
-    EXPECT_EQ (find(), fallback);
-    EXPECT_EQ (modeOf (fallback), 0700);
+    // Open to others for a while, so it may hold what they put there (a lock, a socket):
+    // not made private after the fact, and not used.
+    for (const auto mode : { 0777, 0755, 0710 })
+    {
+        ::chmod (fallback.getFullPathName().toRawUTF8(), (mode_t) mode);
+        EXPECT_EQ (find(), juce::File()) << juce::String::toHexString (mode);
+        EXPECT_EQ (modeOf (fallback), mode);
+    }
 }
 
 TEST_F (RuntimeFolderTest, FallbackThatIsNotOurOwnFolderIsRefused)

@@ -3,14 +3,16 @@
 #include "TestSupport.h"
 
 #include "app/Settings.h"
-#include "app/SnapshotExport.h"
+#include "app/PlainFile.h"
 #include "skin/Palette.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -262,83 +264,227 @@ TEST_F (SnapshotCommand, PathsThatCannotBeWrittenAreStillPrinted)
     }
 }
 
-TEST_F (SnapshotCommand, SpecialFilesAtTheOutputPathAreNeitherRemovedNorWritten)
+namespace
 {
-    // A pipe stands in for a device such as /dev/null: not a plain file, so it must not be
-    // deleted, and since it cannot be rewound no image goes into it.
-    const auto pipe = work.getChildFile ("pipe");
-    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    /** What stands at a path, links not followed: "png" for a plain file holding a whole image
+        of the program and nothing else, "file", "link to <target>" (the target relative to
+        `base` when it lies inside), "pipe", "socket", "folder with <n> entries", "device" or
+        "missing". */
+    juce::String describe (const juce::File& f, const juce::File& base = {})
+    {
+        const auto path = f.getFullPathName().toStdString();
+        struct stat info {};
 
-    const auto result = snapshot ({ "--snapshot", "pipe" });
+        if (::lstat (path.c_str(), &info) != 0)
+            return "missing";
 
-    EXPECT_EQ (result.exitCode, 0) << result.err;
-    EXPECT_FALSE (result.timedOut);
-    EXPECT_EQ (result.out, lines ({ pipe, work.getChildFile ("pipe-qiro.png") }));
+        if (S_ISLNK (info.st_mode))
+        {
+            char target[4096] {};
+            const auto length = ::readlink (path.c_str(), target, sizeof (target) - 1);
+            const auto text = juce::String::fromUTF8 (target, (int) juce::jmax ((ssize_t) 0, length));
+            return "link to " + (base != juce::File() && juce::File (text).isAChildOf (base) ? juce::File (text).getRelativePathFrom (base) : text);
+        }
 
-    struct stat info {};
-    ASSERT_EQ (::lstat (pipe.getFullPathName().toRawUTF8(), &info), 0);
-    EXPECT_TRUE (S_ISFIFO (info.st_mode));
-    EXPECT_TRUE (loadPng (work.getChildFile ("pipe-qiro.png")).isValid());
-}
+        if (S_ISFIFO (info.st_mode))   return "pipe";
+        if (S_ISSOCK (info.st_mode))   return "socket";
+        if (S_ISDIR (info.st_mode))    return "folder with " + juce::String (f.getNumberOfChildFiles (juce::File::findFilesAndDirectories)) + " entries";
+        if (! S_ISREG (info.st_mode))  return "device";
 
-TEST_F (SnapshotCommand, ReadOnlyFolderGetsNoFile)
+        return loadPng (f).getWidth() == 1840 && ! f.loadFileAsString().contains ("OLD CONTENT") ? "png" : "file";
+    }
+
+    void makeSocket (const juce::File& f)
+    {
+        const auto s = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        f.getFullPathName().toStdString().copy (address.sun_path, sizeof (address.sun_path) - 1);
+        ::bind (s, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+        ::close (s);
+    }
+
+    void link (const juce::File& target, const juce::File& at)
+    {
+        ::symlink (target.getFullPathName().toRawUTF8(), at.getFullPathName().toRawUTF8());
+    }
+
+    /** One case's own surroundings: the working folder and things elsewhere that a link at
+        the output path may point to, none of which may change. */
+    struct Surroundings
+    {
+        explicit Surroundings (const juce::File& folder)
+            : base (folder), work (folder.getChildFile ("work")), victims (folder.getChildFile ("victims")),
+              precious (folder.getChildFile ("precious.txt")), pipe (folder.getChildFile ("pipe")),
+              linkedFolder (folder.getChildFile ("linked folder"))
+        {
+            work.createDirectory();
+            victims.createDirectory();
+            linkedFolder.createDirectory();
+            precious.replaceWithText ("precious data");
+            ::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600);
+        }
+
+        juce::String state (const juce::File& atTheRoot) const
+        {
+            return juce::StringArray { describe (victims), describe (precious) + " " + precious.loadFileAsString(), describe (pipe),
+                                       describe (linkedFolder), describe (atTheRoot) }.joinIntoString (", ");
+        }
+
+        juce::File base, work, victims, precious, pipe, linkedFolder;
+    };
+} // namespace
+
+TEST_F (SnapshotCommand, WritesNothingButTheNamedPathsWhateverStandsThere)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
+    UnprivilegedUser user;
+    ASSERT_EQ (::chmod (root.path().getFullPathName().toRawUTF8(), 0755), 0) << "the unprivileged runs go through it";
 
-    const auto locked = root.makeFolder ("work/locked");
-    ASSERT_TRUE (locked.setReadOnly (true));
+    enum class Run { plain, unprivileged, inRemovedFolder, outputClosedEarly };
 
-    const auto result = snapshot ({ "--snapshot", "locked/shot.png" });
+    struct Case
+    {
+        const char* what;
+        Run run;
+        std::function<void (const Surroundings&)> prepare;
+        juce::String space, qiro;   // what stands at the two output paths afterwards
+    };
 
-    EXPECT_EQ (result.exitCode, 0) << result.err;
-    EXPECT_EQ (result.out, lines ({ locked.getChildFile ("shot.png"), locked.getChildFile ("shot-qiro.png") }));
-    EXPECT_EQ (locked.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    const auto none = [] (const Surroundings&) {};
+    const auto at = [] (const Surroundings& s, const char* name) { return s.work.getChildFile (name); };
+
+    const std::vector<Case> cases {
+        { "nothing there", Run::plain, none, "png", "png" },
+        { "dangling links into another folder", Run::plain,
+          [&] (const Surroundings& s) { link (s.victims.getChildFile ("x.png"), at (s, "shot.png")); link (s.victims.getChildFile ("y.png"), at (s, "shot-qiro.png")); },
+          "png", "png" },
+        { "a link to another file", Run::plain, [&] (const Surroundings& s) { link (s.precious, at (s, "shot.png")); }, "png", "png" },
+        { "a link to a device", Run::plain, [&] (const Surroundings& s) { link (juce::File ("/dev/null"), at (s, "shot.png")); }, "link to /dev/null", "png" },
+        { "a link to a pipe", Run::plain, [&] (const Surroundings& s) { link (s.pipe, at (s, "shot.png")); }, "link to pipe", "png" },
+        { "a link to a folder", Run::plain, [&] (const Surroundings& s) { link (s.linkedFolder, at (s, "shot-qiro.png")); }, "png", "link to linked folder" },
+        { "a pipe", Run::plain, [&] (const Surroundings& s) { ::mkfifo (at (s, "shot.png").getFullPathName().toRawUTF8(), 0600); }, "pipe", "png" },
+        { "a socket", Run::plain, [&] (const Surroundings& s) { makeSocket (at (s, "shot.png")); }, "socket", "png" },
+        { "an old file that cannot be removed but can be written", Run::unprivileged,
+          [&] (const Surroundings& s)
+          {
+              at (s, "shot.png").replaceWithText (juce::String::repeatedString ("OLD CONTENT ", 40000));
+              user.give (at (s, "shot.png"));
+              ::chmod (s.work.getFullPathName().toRawUTF8(), 0555);
+          }, "png", "missing" },
+        { "a folder that cannot be written", Run::unprivileged,
+          [&] (const Surroundings& s) { user.give (s.work); ::chmod (s.work.getFullPathName().toRawUTF8(), 0555); }, "missing", "missing" },
+        { "a working folder that is gone", Run::inRemovedFolder, none, "missing", "missing" },
+        { "standard output closed early", Run::outputClosedEarly, none, "png", "png" },
+    };
+
+    // Each case in surroundings of its own, so that they can all run at once.
+    juce::StringArray skipped;
+    std::vector<const Case*> ran;
+    std::vector<std::unique_ptr<Surroundings>> places;
+    std::vector<juce::String> pathTexts, expectedOut;
+    std::vector<ProcessRun> runs;
+
+    auto env = isolatedEnvironment (root);
+    env["DISPLAY"] = juce::String (unreachableDisplay);
+    env["WAYLAND_DISPLAY"] = std::nullopt;
+    const auto program = programPath().toStdString();
+
+    for (const auto& c : cases)
+    {
+        if (c.run == Run::unprivileged && user.unavailableBecause().isNotEmpty())
+        {
+            skipped.add (c.what);
+            continue;
+        }
+
+        const auto& place = *places.emplace_back (std::make_unique<Surroundings> (root.makeFolder ("case" + juce::String (ran.size()))));
+        c.prepare (place);
+
+        // Relative to a folder that will be gone, the path must not end up at the root of the
+        // file system: a name no one else uses shows whether it did.
+        const auto pathText = c.run == Run::inRemovedFolder ? "korvela-test-" + juce::Uuid().toString() + ".png" : juce::String ("shot.png");
+        const auto stem = juce::File::createFileWithoutCheckingPath ("/" + pathText).getFileNameWithoutExtension();
+        const auto path = pathText.toStdString();
+        const std::vector<std::string> snapshot { program, "--snapshot", path };
+
+        ran.push_back (&c);
+        pathTexts.push_back (pathText);
+
+        switch (c.run)
+        {
+            case Run::plain:
+            case Run::unprivileged:
+                runs.push_back ({ c.run == Run::plain ? snapshot : user.command (snapshot), env, place.work });
+                expectedOut.push_back (lines ({ place.work.getChildFile (pathText), place.work.getChildFile (stem + "-qiro.png") }));
+                break;
+
+            case Run::inRemovedFolder:
+                runs.push_back ({ { "/bin/sh", "-c", "cd \"$1\" && rmdir \"$1\" && exec \"$2\" --snapshot \"$3\"", "sh",
+                                    place.work.getFullPathName().toStdString(), program, path }, env, root.path() });
+                expectedOut.push_back (pathText + "\n" + stem + "-qiro.png\n");
+                break;
+
+            case Run::outputClosedEarly:
+                runs.push_back ({ { "/bin/bash", "-c", "\"$@\" | true; exit \"${PIPESTATUS[0]}\"", "bash", program, "--snapshot", path }, env, place.work });
+                expectedOut.push_back ({});
+                break;
+        }
+    }
+
+    const auto untouched = Surroundings (root.makeFolder ("untouched")).state ({});
+    const auto results = runConcurrently (runs);
+
+    for (size_t i = 0; i < ran.size(); ++i)
+    {
+        const auto& c = *ran[i];
+        const auto& place = *places[i];
+        const auto& result = results[i];
+        const auto atTheRoot = juce::File ("/").getChildFile (pathTexts[i]);
+        SCOPED_TRACE (c.what);
+
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        EXPECT_FALSE (result.timedOut);
+        EXPECT_EQ (result.out, expectedOut[i]);
+        EXPECT_EQ (describe (place.work.getChildFile ("shot.png"), place.base), c.space);
+        EXPECT_EQ (describe (place.work.getChildFile ("shot-qiro.png"), place.base), c.qiro);
+        EXPECT_EQ (place.state (atTheRoot), untouched);
+
+        // A failed run must not leave its images at the root of the file system.
+        if (pathTexts[i] != "shot.png")
+        {
+            atTheRoot.deleteFile();
+            atTheRoot.getSiblingFile (atTheRoot.getFileNameWithoutExtension() + "-qiro.png").deleteFile();
+        }
+    }
+
+    if (! skipped.isEmpty())
+        GTEST_SKIP() << "not run: " << skipped.joinIntoString ("; ") << ", because " << user.unavailableBecause();
 }
 
 // ---------------------------------------------------------------------------------------------
 
-class SnapshotWriter : public ::testing::Test
+TEST (PlainFileWriter, ReplacesWhatItMayAndLeavesTheRestAlone)
 {
-protected:
-    ScopedEnv noDisplay { "DISPLAY", juce::String (unreachableDisplay) };
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
     TempFolder root;
+    const std::string bytes = "new content";
+    const auto write = [&] (const juce::File& f) { return writePlainFileAnew (f, bytes.data(), bytes.size()); };
 
-    static juce::Image sample()
-    {
-        juce::Image image (juce::Image::ARGB, 40, 20, true);
-        juce::Graphics g (image);
-        g.fillAll (juce::Colours::orange);
-        return image;
-    }
-};
+    const auto fresh = root / "fresh.bin";
+    EXPECT_TRUE (write (fresh));
+    EXPECT_EQ (fresh.loadFileAsString(), "new content");
 
-TEST_F (SnapshotWriter, OldFileLeftAtThePathIsCutBeforeTheImage)
-{
-    // The export deletes an old file first; when that fails but the file can still be
-    // written, the writer must not put the image after the old bytes.
-    const auto fresh = root / "fresh.png";
-    writePngReplacing (sample(), fresh);
-    ASSERT_TRUE (startsLikePng (fresh));
-
-    const auto old = root / "old.png";
+    // Far longer than the new content: nothing of it may follow the new bytes.
+    const auto old = root / "old.bin";
     ASSERT_TRUE (old.replaceWithText (juce::String::repeatedString ("stale ", 10000)));
-    writePngReplacing (sample(), old);
+    EXPECT_TRUE (write (old));
+    EXPECT_EQ (old.loadFileAsString(), "new content");
 
-    EXPECT_EQ (old.getSize(), fresh.getSize());
-    EXPECT_TRUE (startsLikePng (old));
-    EXPECT_EQ (loadPng (old).getPixelAt (5, 5), juce::Colours::orange);
-}
-
-TEST_F (SnapshotWriter, LeavesFoldersAndMissingFoldersAlone)
-{
-    const auto folder = root.makeFolder ("folder.png");
-    writePngReplacing (sample(), folder);
+    const auto folder = root.makeFolder ("folder.bin");
+    EXPECT_FALSE (write (folder));
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 
-    const auto inMissing = root / "missing/shot.png";
-    writePngReplacing (sample(), inMissing);
+    const auto inMissing = root / "missing/shot.bin";
+    EXPECT_FALSE (write (inMissing));
     EXPECT_FALSE (inMissing.getParentDirectory().exists());
 }

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -109,13 +110,9 @@ namespace
     /** Forks and runs the program in a process group of its own, with standard input from
         /dev/null and standard output and error into the two pipes (whose write ends the
         child keeps and whose read ends it closes). */
-    pid_t spawn (const juce::String& program, const juce::StringArray& args, const EnvChanges& env,
+    pid_t spawn (std::vector<std::string> argStrings, const EnvChanges& env,
                  const juce::File& workingDirectory, const int (&outPipe)[2], const int (&errPipe)[2])
     {
-        std::vector<std::string> argStrings { program.toStdString() };
-        for (const auto& a : args)
-            argStrings.push_back (a.toStdString());
-
         std::vector<char*> argv;
         for (auto& a : argStrings)
             argv.push_back (a.data());
@@ -157,18 +154,36 @@ namespace
     {
         return WIFEXITED (status) ? WEXITSTATUS (status) : -WTERMSIG (status);
     }
+
+    std::vector<std::string> argumentBytes (const juce::String& program, const juce::StringArray& args)
+    {
+        std::vector<std::string> bytes { program.toStdString() };
+
+        for (const auto& a : args)
+            bytes.push_back (a.toStdString());
+
+        return bytes;
+    }
 } // namespace
 
 ProcessResult runProcess (const juce::String& program, const juce::StringArray& args,
                           const EnvChanges& env, const juce::File& workingDirectory, int timeoutMs)
 {
+    return runProcess (argumentBytes (program, args), env, workingDirectory, timeoutMs);
+}
+
+ProcessResult runProcess (const std::vector<std::string>& argv, const EnvChanges& env,
+                          const juce::File& workingDirectory, int timeoutMs)
+{
     ProcessResult result;
 
+    // Close-on-exec, so that a program started meanwhile from another thread does not keep
+    // this run's pipes open (the child's copies on 1 and 2 are kept).
     int outPipe[2], errPipe[2];
-    if (::pipe (outPipe) != 0 || ::pipe (errPipe) != 0)
+    if (::pipe2 (outPipe, O_CLOEXEC) != 0 || ::pipe2 (errPipe, O_CLOEXEC) != 0)
         return result;
 
-    const auto pid = spawn (program, args, env, workingDirectory, outPipe, errPipe);
+    const auto pid = spawn (argv, env, workingDirectory, outPipe, errPipe);
 
     ::close (outPipe[1]);
     ::close (errPipe[1]);
@@ -228,21 +243,40 @@ ProcessResult runProcess (const juce::String& program, const juce::StringArray& 
     return result;
 }
 
+std::vector<ProcessResult> runConcurrently (const std::vector<ProcessRun>& runs)
+{
+    std::vector<ProcessResult> results (runs.size());
+    std::atomic<size_t> next { 0 };
+    std::vector<std::thread> workers;
+
+    for (int i = 0; i < 4; ++i)
+        workers.emplace_back ([&]
+        {
+            for (auto n = next++; n < runs.size(); n = next++)
+                results[n] = runProcess (runs[n].argv, runs[n].env, runs[n].workingDirectory, runs[n].timeoutMs);
+        });
+
+    for (auto& w : workers)
+        w.join();
+
+    return results;
+}
+
 BackgroundProcess::BackgroundProcess (const juce::String& program, const juce::StringArray& args,
                                       const EnvChanges& env, const juce::File& workingDirectory)
 {
     int outPipe[2], errPipe[2];
-    if (::pipe (outPipe) != 0)
+    if (::pipe2 (outPipe, O_CLOEXEC) != 0)
         return;
 
-    if (::pipe (errPipe) != 0)
+    if (::pipe2 (errPipe, O_CLOEXEC) != 0)
     {
         ::close (outPipe[0]);
         ::close (outPipe[1]);
         return;
     }
 
-    pid = spawn (program, args, env, workingDirectory, outPipe, errPipe);
+    pid = spawn (argumentBytes (program, args), env, workingDirectory, outPipe, errPipe);
     ::close (outPipe[1]);
     ::close (errPipe[1]);
     outFd = outPipe[0];
@@ -388,6 +422,49 @@ bool eventually (const std::function<bool()>& condition, int timeoutMs)
     }
 
     return true;
+}
+
+UnprivilegedUser::UnprivilegedUser()
+{
+    if (::geteuid() != 0)
+    {
+        id = (int) ::geteuid();
+        groupId = (int) ::getegid();
+        return;
+    }
+
+    const auto path = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin"), ":", {});
+
+    for (const auto& folder : path)
+    {
+        const auto candidate = juce::File (folder).getChildFile ("setpriv");
+
+        if (juce::File::isAbsolutePath (folder) && candidate.existsAsFile())
+        {
+            switcher = { candidate.getFullPathName(), "--reuid=" + juce::String (id), "--regid=" + juce::String (groupId),
+                         "--clear-groups", "--" };
+            return;
+        }
+    }
+
+    whyNot = "the tests run as root, and setpriv, which would run the program as an unprivileged user, is not on the PATH";
+}
+
+void UnprivilegedUser::give (const juce::File& f) const
+{
+    if (::geteuid() == 0)
+        ::lchown (f.getFullPathName().toRawUTF8(), (uid_t) id, (gid_t) groupId);
+}
+
+std::vector<std::string> UnprivilegedUser::command (const std::vector<std::string>& argv) const
+{
+    std::vector<std::string> result;
+
+    for (const auto& part : switcher)
+        result.push_back (part.toStdString());
+
+    result.insert (result.end(), argv.begin(), argv.end());
+    return result;
 }
 
 juce::String programPath()

@@ -5,9 +5,12 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace testing_support
 {
@@ -54,6 +57,24 @@ struct ProcessResult
 
 /** Environment changes for a child process: a value sets the variable, nullopt removes it. */
 using EnvChanges = std::map<juce::String, std::optional<juce::String>>;
+
+/** Like the other runProcess, with the whole argument vector (the program first) given as raw
+    bytes, which need not be valid UTF-8. */
+ProcessResult runProcess (const std::vector<std::string>& argv, const EnvChanges& env = {},
+                          const juce::File& workingDirectory = {}, int timeoutMs = 60000);
+
+/** One run for runConcurrently. */
+struct ProcessRun
+{
+    std::vector<std::string> argv;
+    EnvChanges env;
+    juce::File workingDirectory;
+    int timeoutMs = 120000;
+};
+
+/** Carries out the runs as runProcess would, up to four at a time, for tables of cases that
+    each start the program: their results, in the order of the runs. */
+std::vector<ProcessResult> runConcurrently (const std::vector<ProcessRun>& runs);
 
 /** Runs a program with the given arguments (argv[1..]), environment changes and working
     folder, waits at most timeoutMs and collects its output. A run that times out is killed. */
@@ -111,6 +132,33 @@ private:
     held. For waiting on other processes (files, windows), not on this thread's messages. */
 bool eventually (const std::function<bool()>& condition, int timeoutMs = 5000);
 
+/** A user that permission bits hold to, for the cases where they matter: root passes every
+    permission check, so when the tests run as root, programs are run through setpriv as uid
+    and gid 65534 (the usual "nobody"); otherwise as the tests' own user. Files that such a
+    run must own are handed to it with give(); folders it has to enter need modes that let
+    others through. */
+class UnprivilegedUser
+{
+public:
+    UnprivilegedUser();
+
+    /** Empty when runs can be made; otherwise the reason, for a skipped test. */
+    const juce::String& unavailableBecause() const noexcept { return whyNot; }
+
+    int uid() const noexcept { return id; }
+
+    /** Makes the file or folder (not a link's target) that user's own. */
+    void give (const juce::File& f) const;
+
+    /** The argument vector that runs argv as that user. */
+    std::vector<std::string> command (const std::vector<std::string>& argv) const;
+
+private:
+    int id = 65534, groupId = 65534;
+    juce::StringArray switcher;
+    juce::String whyNot;
+};
+
 /** The program under test. */
 juce::String programPath();
 
@@ -126,3 +174,12 @@ juce::File isolatedProgramFiles (const TempFolder& root);
 juce::File isolatedCommonFiles (const TempFolder& root);
 
 } // namespace testing_support
+
+namespace juce
+{
+    template <typename> class Rectangle;
+
+    /** Rectangles in test failures read as "x y width height". */
+    template <typename Type>
+    void PrintTo (const Rectangle<Type>& r, std::ostream* os) { *os << r.toString(); }
+}

@@ -231,3 +231,88 @@ TEST_F (WindowFixture, StaysOnTheDisplayBelowItsTopMargin)
         EXPECT_EQ (window->getPosition(), c.expected) << c.movedTo.toString();
     }
 }
+
+namespace
+{
+    struct ShownItem
+    {
+        juce::String text;
+        bool enabled, ticked;
+
+        bool operator== (const ShownItem& other) const
+        {
+            return text == other.text && enabled == other.enabled && ticked == other.ticked;
+        }
+    };
+
+    /** The items of the popup menu on the screen, read back from what the framework shows (its
+        accessibility description of each item): empty when no menu shows. */
+    std::vector<ShownItem> shownMenuItems (const juce::Component& mainWindow)
+    {
+        std::vector<ShownItem> items;
+
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            if (auto* handler = c.getAccessibilityHandler())
+            {
+                const auto role = handler->getRole();
+
+                if ((role == juce::AccessibilityRole::menuItem || role == juce::AccessibilityRole::ignored) && handler->getTitle().isNotEmpty())
+                    items.push_back ({ handler->getTitle(), role == juce::AccessibilityRole::menuItem, handler->getCurrentState().isChecked() });
+            }
+
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != &mainWindow && c->isShowing())
+                visit (*c);
+
+        return items;
+    }
+} // namespace
+
+TEST_F (WindowFixture, ViewMenuShownByAClickTicksTheScaleAndDisablesWhatDoesNotFit)
+{
+    // 20 rows are 1014 units high: on 1920 x 1080 the fit is about 1.002, so 100 % still fits
+    // and the larger sizes do not; the window opens at the saved 85 %.
+    installProducts (20);
+    settings.setValue ("size", 0.85);
+    const auto window = openWindow();
+    auto& content = scalerOf (*window).content;
+
+    const auto button = qiro::MainComponentTestAccess (content).skinButton().getScreenBounds().getCentre();
+    ASSERT_EQ (xvfb->run ("xdotool", { "mousemove", juce::String (button.x), juce::String (button.y), "click", "1" }).exitCode, 0);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! shownMenuItems (*window).empty(); }, 20000)) << "the click opens the menu";
+    runMessageLoopFor (200);
+
+    const auto bigger = juce::String ("  (BIGGER THAN THIS SCREEN)");
+    const std::vector<ShownItem> expected {
+        { "SKIN", true, false },
+        { "SPACE", true, true },
+        { "QIRO", true, false },
+        { "SIZE  (or drag the bottom-right corner)", true, false },
+        { "50 %", true, false },
+        { "60 %", true, false },
+        { "70 %", true, false },
+        { "85 %", true, true },
+        { "100 %", true, false },
+        { "115 %" + bigger, false, false },
+        { "130 %" + bigger, false, false },
+        { "150 %" + bigger, false, false },
+        { "REFRESH THE LIST", true, false },
+        { "QIRO KORVELA 1.0.15  |  QUENDAL", false, false },
+    };
+
+    const auto shown = shownMenuItems (*window);
+    ASSERT_EQ (shown.size(), expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE (shown[i] == expected[i]) << i << ": " << shown[i].text << " enabled " << shown[i].enabled << " ticked " << shown[i].ticked;
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    runMessageLoopFor (200);
+}

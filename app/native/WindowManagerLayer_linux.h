@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/ResizeLedger.h"
+#include "app/WindowManagerLayer.h"
+
+/** The window-manager layer on X11, for one top-level window with a native title bar.
+
+    The framework's X11 peer, under a reparenting window manager:
+    - maps the window whenever it is brought to the front, hidden or not (a change of title bar
+      or resizability recreates the window and fronts it), so the manager frames and places
+      it before the program has set its bounds;
+    - asks for positions before it knows the frame, so the manager puts the frame where the
+      client area was meant to go;
+    - writes the constrainer's limits minus the frame as the window's size hints, replacing
+      them on every move and every configure event, so the manager enforces limits smaller
+      than the window's own and a minimum larger than a window cut to a small screen;
+    - takes the window's geometry as it reads it when each configure event arrives, an older
+      state while the manager is still working through the program's requests, reports it as
+      a resize, and writes it back as its own request at the first paint.
+
+    This layer takes over those X requests for its window, through the framework's table of
+    X functions (the only place that table is touched): the window is mapped only once it is
+    meant to be visible; every move or resize is asked for as the client area's bounds, with
+    static gravity; the size hints carry the window's own limits (the minimum lowered, and the
+    maximum raised, to the bounds the program asked for, so a window cut to a small screen
+    stays cut); and every geometry the framework reads is judged by a ResizeLedger, a stale
+    one being answered by asking for the latest bounds again.
+    Message thread only. */
+class X11WindowManagerLayer final : public WindowManagerLayer,
+                                    private juce::ComponentListener
+{
+public:
+    explicit X11WindowManagerLayer (juce::ResizableWindow& window);
+    ~X11WindowManagerLayer() override;
+
+    bool isUsersResize() const override;
+
+    /** The X window of the window's current peer, or 0. */
+    unsigned long windowHandle() const;
+
+    /** The framework asks to move and resize the window to x, y (its frame's corner, as far as
+        it knows the frame) and a size, all physical. */
+    void moveResize (void* display, unsigned long handle, int x, int y, unsigned int width, unsigned int height);
+
+    /** Writes the window's size hints in place of the framework's; false when the window has
+        no peer with that handle, and the framework's own should be written. */
+    bool writeSizeHints (void* display, unsigned long handle);
+
+    /** Whether the framework may map the window now: only while it is meant to be visible. */
+    bool mayShow() const;
+
+    /** The framework has read the window's geometry, physical, on the screen. */
+    void geometryRead (juce::Rectangle<int> bounds);
+
+private:
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    juce::Rectangle<int> physicalBounds() const;
+
+    struct Sight
+    {
+        juce::Rectangle<int> bounds;
+        ResizeLedger::Verdict verdict;
+    };
+
+    juce::ResizableWindow& window;
+    ResizeLedger ledger;
+    std::optional<Sight> lastSight;
+
+    JUCE_DECLARE_NON_COPYABLE (X11WindowManagerLayer)
+};

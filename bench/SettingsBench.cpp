@@ -1,0 +1,72 @@
+// Opening the settings object on files the program did not write, against opening it on the
+// program's own two-key file. Each file is written afresh before every opening (untimed),
+// because one that is refused is removed to make way for the next save.
+
+#include "app/Settings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+    std::string repeated (const std::string& piece, int times)
+    {
+        std::string result;
+        for (int i = 0; i < times; ++i)
+            result += piece;
+        return result;
+    }
+
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::string ownForm = header + "<PROPERTIES>\n  <VALUE name=\"skin\" val=\"0\"/>\n  <VALUE name=\"size\" val=\"1.15\"/>\n</PROPERTIES>\n";
+
+    std::string contentFor (int which)
+    {
+        switch (which)
+        {
+            case 0: return ownForm;
+            case 1: return ownForm.substr (0, ownForm.size() - 14) + std::string (maxSettingsFileBytes - ownForm.size(), ' ') + "</PROPERTIES>\n";
+            case 2: return header + "<PROPERTIES>" + repeated ("<a>", 30000) + repeated ("</a>", 30000) + "</PROPERTIES>\n";
+            case 3: return header + "<PROPERTIES><VALUE name=\"x\" val=\"" + repeated ("&lt;a&gt;", 30000) + repeated ("&lt;/a&gt;", 30000) + "\"/></PROPERTIES>\n";
+            case 4: return header + "<!DOCTYPE PROPERTIES SYSTEM \"/dev/zero\">\n<PROPERTIES><VALUE name=\"skin\" val=\"&z;\"/></PROPERTIES>\n";
+            case 5:
+            {
+                std::string keys;
+                for (int i = 0; i < 30000; ++i)
+                    keys += "<VALUE name=\"k" + std::to_string (i) + "\" val=\"1\"/>";
+                return header + "<PROPERTIES>" + keys + "</PROPERTIES>\n";
+            }
+            default: return std::string (maxSettingsFileBytes + 1, 'x');
+        }
+    }
+
+    void openSettingsOn (benchmark::State& state)
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("korvela-bench", {}, false);
+        ::setenv ("XDG_CONFIG_HOME", root.getFullPathName().toRawUTF8(), 1);
+        const auto file = settingsFile();
+        file.getParentDirectory().createDirectory();
+        const auto content = contentFor ((int) state.range (0));
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            file.replaceWithData (content.data(), content.size());
+            state.ResumeTiming();
+
+            auto settings = openSettings();
+            benchmark::DoNotOptimize (settings->getIntValue ("skin", 1));
+        }
+
+        root.deleteRecursively();
+    }
+} // namespace
+
+BENCHMARK (openSettingsOn)->ArgNames ({ "file" })->DenseRange (0, 6)->Unit (benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -17,6 +17,11 @@ namespace
 MainComponent::MainComponent (juce::PropertiesFile& settingsToUse)
     : settings (settingsToUse)
 {
+    // The framework makes its tooltip window opaque, and the screen beneath an opaque child is
+    // not painted: the tip's rounded corners would show a cleared buffer, and its translucent
+    // fill would blend over that instead of over the screen.
+    tooltipWindow.setOpaque (false);
+
     setSkin (settings.getIntValue ("skin", 1) != 0 ? 1 : 0);
 
     setLookAndFeel (&lookAndFeel);

@@ -10,23 +10,8 @@ namespace qiro
 {
 
 LookAndFeel::LookAndFeel()
-    : LookAndFeel (makeBodyTypeface())
 {
-}
-
-LookAndFeel::LookAndFeel (juce::Typeface::Ptr bodyTypefaceToUse)
-    : bodyTypeface (std::move (bodyTypefaceToUse))
-{
-    // Setting the default sans-serif typeface empties the framework's typeface cache, so no
-    // typeface resolved through an earlier look-and-feel stays in use. Without a body typeface
-    // the cache is emptied all the same, for the same reason: text then falls back to the
-    // platform's sans-serif font instead of a body typeface cached for a look-and-feel that
-    // is gone.
-    if (bodyTypeface != nullptr)
-        setDefaultSansSerifTypeface (bodyTypeface);
-    else
-        juce::Typeface::clearTypefaceCache();
-
+    useBodyTypeface (makeBodyTypeface());
     applySkin();
 }
 
@@ -59,6 +44,21 @@ void LookAndFeel::applySkin()
 
     for (const auto& [id, colour] : ids)
         setColour (id, colour);
+}
+
+void LookAndFeel::useBodyTypeface (juce::Typeface::Ptr typeface)
+{
+    bodyTypeface = std::move (typeface);
+
+    // Setting the default sans-serif typeface empties the framework's typeface cache, so no
+    // typeface resolved through an earlier look-and-feel stays in use. Without a body typeface
+    // the cache is emptied all the same, for the same reason: text then falls back to the
+    // platform's sans-serif font instead of a body typeface cached for a look-and-feel that
+    // is gone.
+    setDefaultSansSerifTypeface (bodyTypeface);
+
+    if (bodyTypeface == nullptr)
+        juce::Typeface::clearTypefaceCache();
 }
 
 //==============================================================================

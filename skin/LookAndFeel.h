@@ -14,10 +14,6 @@ public:
         typeface and applies the current skin's colour ids. */
     LookAndFeel();
 
-    /** As above with a given body typeface; with none, the default sans-serif font stays the
-        platform's. */
-    explicit LookAndFeel (juce::Typeface::Ptr bodyTypefaceToUse);
-
     ~LookAndFeel() override;
 
     /** Sets the eighteen framework colour ids from the current palette. */
@@ -49,6 +45,12 @@ public:
     juce::Typeface::Ptr bodyTypeface;
 
 private:
+    friend class LookAndFeelTestAccess;
+
+    /** Holds the typeface and makes it the default sans-serif one; with none, text falls back
+        to the platform's sans-serif font. */
+    void useBodyTypeface (juce::Typeface::Ptr typeface);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeel)
 };
 

@@ -122,10 +122,11 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
             strokeArc (g, centre, arcRadius, rangeLo, rangeHi, curvedStroke (arcThickness));
         }
 
-        // A slider too small to hold a knob inside its arc shows the arc alone.
+        // A knob radius below zero would draw the knob inside out: such a slider shows the
+        // arc alone. At exactly zero the knob is a point and is drawn as such.
         const auto k = r - arcThickness - 4.0f;
 
-        if (k <= 0.0f)
+        if (k < 0.0f)
             return;
 
         g.setGradientFill ({ p.button.brighter (hovered ? 0.18f : 0.1f), centre.x - k, centre.y - k,
@@ -171,10 +172,11 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
         strokeArc (g, centre, arcRadius, rangeLo, rangeHi, curvedStroke (large ? 2.5f : 2.0f));
     }
 
-    // As in the plain style, no knob where there is no room for one inside the arc.
+    // As in the plain style, no knob below a radius of zero; at zero the pointer dot still
+    // marks the centre.
     const auto k = large ? arcRadius - 8.0f : arcRadius - 6.0f;
 
-    if (k <= 0.0f)
+    if (k < 0.0f)
         return;
 
     g.setColour (p.deep.withAlpha ((juce::uint8) 0xe6));

@@ -1,3 +1,4 @@
+#include "catalogue/CandidatePath.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ProductState.h"
 
@@ -106,20 +107,58 @@ TEST_F (Probe, CommonFilesFallsBackToProgramFilesChild)
 
 TEST_F (Probe, ProgramFilesFallsBackToTheSpecialFolder)
 {
+    // Nothing can be installed under the machine's own program-files folder from here, so
+    // the fallback shows in the paths the probe tests.
     ScopedEnv noProgram ("ProgramW6432", std::nullopt);
     ScopedEnv noCommon ("CommonProgramW6432", std::nullopt);
 
     const auto special = juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory);
-    const auto expectedApp = special.getChildFile ("QUENDAL/QIRO TANGRIL/QIRO TANGRIL.exe");
-    const auto expectedVst3 = special.getChildFile ("Common Files/VST3/QIRO TANGRIL.vst3");
+    const auto path = [] (int format) { return qiro::candidatePath (format, "QIRO TANGRIL"); };
 
-    juce::StringArray expected;
-    if (expectedApp.exists())  expected.add ("APP");
-    if (expectedVst3.exists()) expected.add ("VST3");
-    if (special.getChildFile ("Common Files/CLAP/QIRO TANGRIL.clap").exists()) expected.add ("CLAP");
+    EXPECT_EQ (path (0), special.getChildFile ("QUENDAL").getChildFile ("QIRO TANGRIL").getChildFile ("QIRO TANGRIL.exe"));
+    EXPECT_EQ (path (1), special.getChildFile ("Common Files").getChildFile ("VST3").getChildFile ("QIRO TANGRIL.vst3"));
+    EXPECT_EQ (path (2), std::nullopt);
+    EXPECT_EQ (path (3), special.getChildFile ("Common Files").getChildFile ("CLAP").getChildFile ("QIRO TANGRIL.clap"));
 
-    // Whatever this machine has there, the probe looks exactly at those places.
-    EXPECT_EQ (qiro::installedFormats (product (30)), expected);
+    // With "ProgramW6432" back, the common-files fallback follows it.
+    ScopedEnv program ("ProgramW6432", programFiles.getFullPathName());
+    EXPECT_EQ (path (0), programFiles.getChildFile ("QUENDAL").getChildFile ("QIRO TANGRIL").getChildFile ("QIRO TANGRIL.exe"));
+    EXPECT_EQ (path (1), programFiles.getChildFile ("Common Files").getChildFile ("VST3").getChildFile ("QIRO TANGRIL.vst3"));
+}
+
+TEST_F (Probe, AbsoluteValuesBecomeFoldersByTheFrameworksFileRule)
+{
+    // "." and ".." are worked out in the text, so a step through a folder that does not exist
+    // still leads to the folder named after it, as it does on Windows.
+    installApp ("QIRO");
+    installVst3 ("QIRO");
+
+    const auto sep = juce::File::getSeparatorString();
+    const auto base = root.path().getFullPathName();
+
+    struct Case { const char* what; juce::String program, common; };
+
+    std::vector<Case> cases {
+        { "through a missing folder", base + sep + "missing" + sep + ".." + sep + "Program Files",
+                                      base + sep + "missing" + sep + "deeper" + sep + ".." + sep + ".." + sep + "Common" },
+        { "dot steps",                base + sep + "." + sep + "Program Files",  base + sep + "." + sep + "Common" + sep + "." },
+        { "doubled separators",       base + sep + sep + "Program Files",        base + sep + sep + "Common" },
+        { "trailing separator",       base + sep + "Program Files" + sep,        base + sep + "Common" + sep },
+    };
+
+   #if ! JUCE_WINDOWS
+    // A leading "~" is the home folder.
+    ScopedEnv home ("HOME", base);
+    cases.push_back ({ "the home folder", "~/Program Files", "~/Common" });
+   #endif
+
+    for (const auto& c : cases)
+    {
+        ScopedEnv program ("ProgramW6432", c.program);
+        ScopedEnv common ("CommonProgramW6432", c.common);
+
+        EXPECT_EQ (qiro::installedFormats (product (0)), (juce::StringArray { "APP", "VST3" })) << c.what;
+    }
 }
 
 TEST_F (Probe, OddEnvironmentValuesMeanNotInstalled)
@@ -127,6 +166,8 @@ TEST_F (Probe, OddEnvironmentValuesMeanNotInstalled)
     // Something installed under the working directory and the root must not be found
     // through an empty or relative value.
     installVst3 ("QIRO");
+    juce::File (root.path().getFullPathName() + juce::File::getSeparatorString() + "~no-such-user-of-korvela")
+        .getChildFile ("Common").getChildFile ("VST3").getChildFile ("QIRO.vst3").createDirectory();
     const auto file = root.touch ("plain-file");
 
     const std::vector<std::pair<const char*, juce::String>> values {
@@ -137,6 +178,7 @@ TEST_F (Probe, OddEnvironmentValuesMeanNotInstalled)
         { "a file, not a folder", file.getFullPathName() },
         { "missing folder", (root / "missing").getFullPathName() },
         { "blanks", "   " },
+        { "the home of a user that does not exist", "~no-such-user-of-korvela/Common" },
     };
 
     const auto previousCwd = juce::File::getCurrentWorkingDirectory();

@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 #include "XvfbSupport.h"
 
-#include "skin/Palette.h"
+#include "SkinTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -420,7 +420,7 @@ TEST (E2EWindow, SkinButtonMenuPicksSkinAndSizeAndTheCloseButtonQuits)
         return shot.isValid() ? shot.getPixelAt (g.getX() + 450, g.getY() + 120) : juce::Colour();
     };
 
-    const auto qiroBackground = qiro::paletteFor (0).background;
+    const auto qiroBackground = qiro::paletteOf (0).background;
     ASSERT_NE (backgroundPixel(), qiroBackground) << "starts in SPACE";
 
     // The skin button opens the menu; its second item is QIRO.

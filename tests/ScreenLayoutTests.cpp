@@ -246,6 +246,42 @@ TEST_F (ScreenFixture, SkinComesFromTheSettingsAndIsWrittenBack)
     }
 }
 
+TEST_F (ScreenFixture, SkinSwitchRunsEveryStepAlsoForTheCurrentSkin)
+{
+    // A child that counts the look-and-feel changes it is told about.
+    struct Listener : juce::Component
+    {
+        void lookAndFeelChanged() override { ++changes; }
+        int changes = 0;
+    };
+
+    struct Case { int from, to; };
+    const Case cases[] { { 0, 0 }, { 1, 1 }, { 0, 1 }, { 1, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "from " << c.from << " to " << c.to);
+        auto component = makeComponent (c.from);
+        MainComponentTestAccess access (*component);
+        Listener listener;
+        component->addChildComponent (listener);
+
+        // Disturb what the switch sets, so that each step shows.
+        const auto backgroundId = juce::ResizableWindow::backgroundColourId;
+        settings.setValue ("skin", "untouched");
+        access.lookAndFeel().setColour (backgroundId, juce::Colours::magenta);
+
+        access.setSkin (c.to);
+
+        EXPECT_EQ (qiro::currentSkin, c.to);
+        EXPECT_EQ (settings.getValue ("skin"), juce::String (c.to));
+        EXPECT_EQ (access.lookAndFeel().findColour (backgroundId), qiro::paletteOf (c.to).background);
+        EXPECT_EQ (listener.changes, 1);
+
+        component->removeChildComponent (&listener);
+    }
+}
+
 TEST_F (ScreenFixture, LookAndFeelIsTheDefaultExactlyWhileTheComponentLives)
 {
     {
@@ -260,11 +296,11 @@ TEST_F (ScreenFixture, LookAndFeelIsTheDefaultExactlyWhileTheComponentLives)
 
         // A skin switch reaches the framework colours at once.
         const auto backgroundId = juce::ResizableWindow::backgroundColourId;
-        EXPECT_EQ (access.lookAndFeel().findColour (backgroundId), qiro::paletteFor (0).background);
+        EXPECT_EQ (access.lookAndFeel().findColour (backgroundId), qiro::paletteOf (0).background);
         access.setSkin (1);
         EXPECT_EQ (qiro::currentSkin, 1);
         EXPECT_EQ (settings.getIntValue ("skin", -1), 1);
-        EXPECT_EQ (access.lookAndFeel().findColour (backgroundId), qiro::paletteFor (1).background);
+        EXPECT_EQ (access.lookAndFeel().findColour (backgroundId), qiro::paletteOf (1).background);
     }
 
     EXPECT_EQ (dynamic_cast<qiro::LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);

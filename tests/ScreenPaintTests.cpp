@@ -1,7 +1,9 @@
 #include "ScreenFixture.h"
 
+#include "catalogue/Catalogue.h"
 #include "screen/Panel.h"
 #include "skin/Contrast.h"
+#include "skin/Fonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +13,8 @@ using qiro::MainComponentTestAccess;
 
 namespace
 {
-    const qiro::Palette& qiroPalette()  { return qiro::paletteFor (0); }
-    const qiro::Palette& spacePalette() { return qiro::paletteFor (1); }
+    const qiro::Palette& qiroPalette()  { return qiro::paletteOf (0); }
+    const qiro::Palette& spacePalette() { return qiro::paletteOf (1); }
 
     bool near (juce::Colour a, juce::Colour b, int tolerance)
     {
@@ -42,6 +44,29 @@ namespace
                 return x;
 
         return -1;
+    }
+
+    /** The bounds of the pixels in the area that differ from the given colour; empty if none. */
+    juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+    {
+        juce::Rectangle<int> ink;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y) != colour)
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+
+        return ink;
+    }
+
+    /** A text drawn the one way every text of the screen is drawn: on one line, centred-left in
+        its box, with an ellipsis when too wide. */
+    void drawTextIn (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour,
+                     juce::Rectangle<float> box)
+    {
+        g.setFont (font);
+        g.setColour (colour);
+        g.drawText (text, box, juce::Justification::centredLeft, true);
     }
 
     bool identical (const juce::Image& a, const juce::Image& b)
@@ -174,7 +199,7 @@ TEST_F (ScreenFixture, TitleWordsStandSideBySideInTwoColours)
     {
         auto component = makeComponent (skin);
         const auto image = render (*component, 2.0f);
-        const auto& p = qiro::paletteFor (skin);
+        const auto& p = qiro::paletteOf (skin);
 
         int lastText = -1, firstAccent = -1, lastAccent = -1;
 
@@ -203,6 +228,31 @@ TEST_F (ScreenFixture, TitleWordsStandSideBySideInTwoColours)
         EXPECT_GT (firstAccent, lastText);
         EXPECT_LT (firstAccent - lastText, 40);
         EXPECT_GT (lastAccent - firstAccent, lastText - 48);
+
+        // Exactly: its box starts at 24 plus the width of "QIRO " with its blank, as the glyphs
+        // of the display font lay it out, cut to whole units. The word drawn alone in that box
+        // puts its first accent pixel in the same column.
+        const auto font = qiro::displayFont (22.0f);
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, "QIRO ", 0.0f, 0.0f);
+        const auto tw = (float) (int) glyphs.getBoundingBox (0, -1, true).getWidth();
+
+        juce::Image alone (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+        {
+            juce::Graphics g (alone);
+            g.fillAll (juce::Colours::black);
+            g.addTransform (juce::AffineTransform::scale (2.0f));
+            drawTextIn (g, "KORVELA", font, p.accent, { 24.0f + tw, 12.0f, 300.0f, 32.0f });
+        }
+
+        int expectedFirstAccent = -1;
+        for (int y = 24; y < 88; ++y)
+            for (int x = 0; x < 1000; ++x)
+                if (near (alone.getPixelAt (x, y), p.accent, 10) && (expectedFirstAccent < 0 || x < expectedFirstAccent))
+                    expectedFirstAccent = x;
+
+        EXPECT_GT (tw, 20.0f);
+        EXPECT_NEAR (firstAccent, expectedFirstAccent, 1);
     }
 }
 
@@ -259,6 +309,113 @@ TEST_F (ScreenFixture, EmptyListTextShowsOnlyWithoutRowsAndTheHeaderAlways)
         EXPECT_EQ (pixelsOtherThan (image, tailOfEmptyText, p.panel), 0);
         EXPECT_GT (pixelsOtherThan (image, header, p.panel), 0);
     }
+}
+
+TEST_F (ScreenFixture, EmptyListTextAndHeaderStandInTheirBoxes)
+{
+    // Each text's ink on the flat panel lies exactly where the text drawn alone in its box
+    // puts it. The regions hold nothing else: no rows, and the panel title ends before x 200.
+    struct Case { const char* text; juce::Rectangle<float> box; juce::Rectangle<int> region; };
+
+    const Case cases[] = {
+        { "NO QIRO PRODUCT IS INSTALLED ON THIS COMPUTER YET. INSTALL ONE, AND IT SHOWS HERE.",
+          { 42.0f, 246.0f, 836.0f, 34.0f }, { 24, 242, 872, 42 } },
+        { "INSTALLED", { 244.0f, 220.0f, 120.0f, 14.0f }, { 200, 210, 690, 32 } },
+    };
+
+    auto component = makeComponent (0);
+    const auto image = render (*component, 2.0f);
+    const auto& p = qiroPalette();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+
+        juce::Image alone (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+        {
+            juce::Graphics g (alone);
+            g.fillAll (p.panel);
+            g.addTransform (juce::AffineTransform::scale (2.0f));
+            drawTextIn (g, c.text, qiro::bodyFont (14.0f), qiro::withContrast (p.textDim, p.panel, 5.0f), c.box);
+        }
+
+        const auto region = c.region * 2;
+        const auto expected = inkBounds (alone, region, p.panel);
+        ASSERT_FALSE (expected.isEmpty());
+        EXPECT_EQ (inkBounds (image, region, p.panel), expected);
+    }
+}
+
+TEST_F (ScreenFixture, RowDrawsItsNameAndFormatsInTheirBoxes)
+{
+    // A first row (no separator) holds nothing but its two texts: the name in the display font
+    // of 15 in c8 in the box (36, 0, 196, h), then the formats in the body font 14 in c8 at
+    // alpha 0xb2 in the box (220, 0, 130, h), joined by two blanks up to three words and one
+    // blank from four.
+    struct Case { int skin; int index; juce::StringArray formats; const char* joiner; };
+
+    const Case cases[] = {
+        { 0, 0,  { "VST3" },                          "" },
+        { 0, 11, { "APP", "VST3", "CLAP" },           "  " },
+        { 0, 14, { "APP", "VST3", "AU", "CLAP" },     " " },
+        { 1, 0,  { "APP", "CLAP" },                   "  " },
+        { 1, 14, { "APP", "VST3", "CLAP" },           "  " },
+        { 1, 8,  { "APP", "VST3", "AU", "CLAP" },     " " },
+        // Too long for its box: cut with an ellipsis at the box's right edge.
+        { 0, 1,  { "APP", "VST3", "CLAP", "APP", "VST3", "CLAP", "APP", "VST3", "CLAP" }, " " },
+        { 1, 1,  { "APP", "VST3", "CLAP", "APP", "VST3", "CLAP", "APP", "VST3", "CLAP" }, " " },
+    };
+
+    constexpr float scale = 4.0f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "skin " << c.skin << ", row " << c.index << ", " << c.formats.joinIntoString (","));
+        auto component = makeComponent (c.skin);
+        const auto& p = qiro::currentPalette();
+        MainComponentTestAccess access (*component);
+        auto& row = *access.rows()[c.index];
+        row.setBounds (0, 0, 872, 34);
+        row.isFirst = true;
+        row.state.formats = c.formats;
+
+        const auto formatText = c.formats.joinIntoString (c.joiner);
+        EXPECT_EQ (qiro::bodyFont (14.0f).getStringWidthFloat (formatText) > 130.0f, c.formats.size() > 4);
+
+        juce::Image expected (juce::Image::ARGB, (int) (872 * scale), (int) (34 * scale), true);
+        {
+            juce::Graphics g (expected);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            drawTextIn (g, qiro::catalogue()[(size_t) c.index].name, qiro::displayFont (15.0f), p.text, { 36.0f, 0.0f, 196.0f, 34.0f });
+            drawTextIn (g, formatText, qiro::bodyFont (14.0f),
+                        p.text.withAlpha ((juce::uint8) 0xb2), { 220.0f, 0.0f, 130.0f, 34.0f });
+        }
+
+        EXPECT_TRUE (identical (row.createComponentSnapshot (row.getLocalBounds(), true, scale), expected));
+    }
+}
+
+TEST_F (ScreenFixture, TooltipShowsTheScreenThroughItsCorners)
+{
+    // The tip is drawn over the main component, which shows through its rounded corners and
+    // under its translucent fill (QIRO: corner radius 6, fill c3 at alpha 0xf7).
+    auto component = makeComponent (0);
+    MainComponentTestAccess access (*component);
+    const auto& p = qiroPalette();
+    auto& tip = access.tooltipWindow();
+
+    tip.displayTip ({ 100, 100 }, access.skinButton().getTooltip());
+    ASSERT_TRUE (tip.isVisible());
+    const auto bounds = tip.getBounds();
+    EXPECT_EQ (bounds.getPosition(), juce::Point<int> (116, 120));
+
+    const auto image = render (*component);
+    EXPECT_EQ (image.getPixelAt (bounds.getX(), bounds.getY()), p.background);
+    EXPECT_EQ (image.getPixelAt (bounds.getRight() - 1, bounds.getBottom() - 1), p.background);
+    EXPECT_TRUE (near (image.getPixelAt (bounds.getX() + 5, bounds.getY() + 4), p.background.overlaidWith (p.deep.withAlpha ((juce::uint8) 0xf7)), 1));
+    EXPECT_EQ (image.getPixelAt (bounds.getX() + 5, bounds.getY() + 4).getAlpha(), 0xff);
+
+    tip.hideTip();
 }
 
 TEST_F (ScreenFixture, FormatWordsCloseUpWhenThereAreFour)

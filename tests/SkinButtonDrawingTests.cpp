@@ -110,6 +110,10 @@ TEST_F (SkinButtonDrawing, FillAndOutlineFollowStyleStateAndPalette)
         { 0, "icon",   false, Mouse::buttonOver,   centre,  [] (auto& p) { return p.button; } },
         { 0, "icon",   true,  Mouse::buttonDown,   centre,  [] (auto& p) { return p.button; } },
         { 0, "icon",   true,  Mouse::buttonNormal, centre,  none },
+        // The icon fill is a capsule, its corner radius half its height (11.5).
+        { 0, "icon",   false, Mouse::buttonOver,   { 1.0f, 12.0f }, [] (auto& p) { return p.button; } },
+        { 0, "icon",   false, Mouse::buttonOver,   { 1.5f, 6.0f },  none },
+        { 0, "icon",   false, Mouse::buttonOver,   { 2.0f, 3.0f },  none },
         { 0, "tab",    true,  Mouse::buttonNormal, centre,  none },
         { 0, "preset", true,  Mouse::buttonOver,   centre,  none },
 
@@ -126,6 +130,8 @@ TEST_F (SkinButtonDrawing, FillAndOutlineFollowStyleStateAndPalette)
         { 1, "acid",   false, Mouse::buttonNormal, topEdge, [] (auto& p) { return over (backdrop, p.accent.withAlpha ((juce::uint8) 0x40)); } },
         { 1, "icon",   false, Mouse::buttonOver,   centre,  [] (auto& p) { return over (backdrop, p.accent.withAlpha ((juce::uint8) 0x1f)); } },
         { 1, "icon",   true,  Mouse::buttonNormal, centre,  none },
+        { 1, "icon",   false, Mouse::buttonDown,   { 1.5f, 6.0f },  none },
+        { 1, "icon",   false, Mouse::buttonDown,   { 1.0f, 12.0f }, [] (auto& p) { return over (backdrop, p.accent.withAlpha ((juce::uint8) 0x1f)); } },
         { 1, "tab",    true,  Mouse::buttonOver,   centre,  none },
         { 1, "preset", true,  Mouse::buttonDown,   centre,  none },
     };
@@ -142,19 +148,31 @@ TEST_F (SkinButtonDrawing, FillAndOutlineFollowStyleStateAndPalette)
 
 TEST_F (SkinButtonDrawing, PlainBodyIsAFullCapsuleAndDecoratedBodyHasSmallCorners)
 {
-    struct Case { int skin; juce::Point<float> point; bool filled; };
+    // A toggled-on pill: the plain body is a filled capsule without outline; the decorated
+    // one a faint fill inside an accent outline 1.2 wide, both on the frame from (0.5, 0.5).
+    enum class Mark { none, fill, outline, fillAndOutline };
+    struct Case { int skin; juce::Point<float> point; Mark mark; };
 
     const Case cases[] = {
         // 24 units high: a frame 23 high with corner radius 11.5, round from end to end.
-        { 0, { 1.0f, 12.0f },  true },   // the left tip of the capsule
-        { 0, { 0.25f, 12.0f }, false },  // outside the half-unit inset
-        { 0, { 1.5f, 6.0f },   false },  // inside a rectangle, outside the capsule
-        { 0, { 2.0f, 3.0f },   false },
-        { 0, { 6.0f, 12.0f },  true },
-        // Corners of radius 3 only (and inside the outline, which is 1.2 wide).
-        { 1, { 2.0f, 3.0f },   true },
-        { 1, { 1.5f, 6.0f },   true },
-        { 1, { 0.5f, 0.5f },   false },
+        { 0, { 1.0f, 12.0f },  Mark::fill },   // the left tip of the capsule
+        { 0, { 0.25f, 12.0f }, Mark::none },   // outside the half-unit inset
+        { 0, { 1.5f, 6.0f },   Mark::none },   // inside a rectangle, outside the capsule
+        { 0, { 2.0f, 3.0f },   Mark::none },
+        { 0, { 6.0f, 12.0f },  Mark::fill },
+        // Corners of radius 3 only: along the corner's diagonal the outline runs from 0.96
+        // to 1.80 (centred on 1.38), and the fill lies beyond.
+        { 1, { 2.0f, 3.0f },   Mark::fill },
+        { 1, { 1.5f, 6.0f },   Mark::fill },
+        { 1, { 0.5f, 0.5f },   Mark::none },
+        { 1, { 0.8125f, 0.8125f }, Mark::none },
+        { 1, { 1.0625f, 1.0625f }, Mark::outline },
+        { 1, { 1.9375f, 1.9375f }, Mark::fill },
+        // The outline, 1.2 wide on the frame's top edge at 0.5, reaches down to 1.1: four fifths
+        // of the pixel row from 1.0.
+        { 1, { 40.0f, 0.5625f }, Mark::outline },
+        { 1, { 40.0f, 1.0625f }, Mark::fillAndOutline },
+        { 1, { 40.0f, 1.1875f }, Mark::fill },
     };
 
     for (const auto& c : cases)
@@ -163,8 +181,12 @@ TEST_F (SkinButtonDrawing, PlainBodyIsAFullCapsuleAndDecoratedBodyHasSmallCorner
         useSkin (c.skin);
         const auto& p = palette();
         const auto fill = p.decorated ? over (backdrop, p.accent.withAlpha ((juce::uint8) 0x2e)) : p.accent;
+        const auto expected = c.mark == Mark::fill           ? fill
+                            : c.mark == Mark::outline        ? p.accent
+                            : c.mark == Mark::fillAndOutline ? fill.interpolatedWith (p.accent, 0.8f)
+                                                             : backdrop;
         const auto image = draw ({ "pill", true });
-        EXPECT_PRED_FORMAT2 (sameColour, pixelAt (image, c.point), c.filled ? fill : backdrop);
+        EXPECT_PRED_FORMAT2 (sameColour, pixelAt (image, c.point), expected);
     }
 }
 

@@ -3,9 +3,9 @@
 #include "TestSupport.h"
 #include "TypefaceNames.h"
 
+#include "SkinTestAccess.h"
+
 #include "skin/Fonts.h"
-#include "skin/LookAndFeel.h"
-#include "skin/Palette.h"
 
 #include <BinaryData.h>
 
@@ -235,9 +235,12 @@ TEST_F (SkinFont, WithoutABodyTypefaceTextFallsBackToThePlatformFont)
     });
 
     const auto platformWidth = qiro::typefaceFont (platformSansSerif(), 14.0f, 0.06f).getStringWidthFloat (sample);
-    auto truncated = qiro::makeTypeface (BinaryData::SairaCondensedSemiBold_ttf, 1024);
 
-    withDefaultLookAndFeel (std::make_unique<qiro::LookAndFeel> (truncated), [&] (qiro::LookAndFeel& lookAndFeel)
+    // The body typeface step as the constructor runs it, given data that does not make one.
+    auto withoutTypeface = std::make_unique<qiro::LookAndFeel>();
+    qiro::LookAndFeelTestAccess (*withoutTypeface).useBodyTypeface (qiro::makeTypeface (BinaryData::SairaCondensedSemiBold_ttf, 1024));
+
+    withDefaultLookAndFeel (std::move (withoutTypeface), [&] (qiro::LookAndFeel& lookAndFeel)
     {
         EXPECT_EQ (lookAndFeel.bodyTypeface, nullptr);
         EXPECT_EQ (qiro::bodyFont (14.0f).getStringWidthFloat (sample), platformWidth);

@@ -1,7 +1,6 @@
 // The two palettes, the current skin and the eighteen colour ids the look-and-feel takes from them.
 
-#include "skin/LookAndFeel.h"
-#include "skin/Palette.h"
+#include "SkinTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -90,8 +89,8 @@ TEST_F (SkinPalette, ProcessStartsWithTheSpaceSkin)
 
 TEST_F (SkinPalette, BothPalettesHoldTheirElevenColoursAndFlag)
 {
-    const auto& qiroPalette = qiro::paletteFor (0);
-    const auto& spacePalette = qiro::paletteFor (1);
+    const auto& qiroPalette = qiro::paletteOf (0);
+    const auto& spacePalette = qiro::paletteOf (1);
 
     for (const auto& entry : paletteTable)
     {
@@ -115,7 +114,7 @@ TEST_F (SkinPalette, CurrentSkinZeroSelectsQiroAndEveryOtherValueSpace)
         const auto& palette = qiro::currentPalette();
 
         // Always one of the two process-wide constants, never a copy.
-        EXPECT_EQ (&palette, &qiro::paletteFor (c.space ? 1 : 0)) << "skin " << c.skin;
+        EXPECT_EQ (&palette, &qiro::paletteOf (c.space ? 1 : 0)) << "skin " << c.skin;
         EXPECT_EQ (palette.decorated, c.space) << "skin " << c.skin;
         EXPECT_EQ (palette.background.getARGB(), c.space ? 0xff05070bu : 0xff1a1917u) << "skin " << c.skin;
         EXPECT_EQ (palette.accent.getARGB(), c.space ? 0xff3ee6ffu : 0xffe55c2bu) << "skin " << c.skin;

@@ -3,6 +3,7 @@
 
 #include "SkinDrawingSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace skin_drawing;
@@ -19,6 +20,9 @@ struct RotarySetup
     double value = 0.0;           // on a range of 0 to 1
     bool bipolar = false;
     bool enabled = true;
+    juce::Colour behind = backdrop;
+    float startAngle = -1.0f;     // with endAngle: the rotary range; negative, the framework's
+    float endAngle = -1.0f;
 };
 
 // Geometry of a rotary slider without a text box: its area is its bounds shrunk by 2.
@@ -52,6 +56,10 @@ protected:
         slider->getProperties().set ("bipolar", setup.bipolar);
         slider->setEnabled (setup.enabled);
         slider->setBounds (0, 0, setup.width, setup.height);
+
+        if (setup.startAngle >= 0.0f)
+            slider->setRotaryParameters (setup.startAngle, setup.endAngle, true);
+
         return slider;
     }
 
@@ -67,7 +75,7 @@ protected:
                       angles.startAngleRadians, angles.endAngleRadians };
         }
 
-        return render (*slider, backdrop);
+        return render (*slider, setup.behind);
     }
 
     // Walks once round a circle, starting at six o'clock (in the gap between the end and the
@@ -182,6 +190,67 @@ TEST_F (SkinSliderDrawing, DecoratedTicksLightUpOverTheValueRange)
         const auto ticks = marksAround (image, dial.centre, dial.r - 2.5f);
         ASSERT_EQ (ticks.size(), dial.large() ? 37u : 25u);
         EXPECT_EQ (litTicks (ticks), c.lit);
+
+        // Each tick's core, exactly in its colour.
+        const auto lit = over (backdrop, palette().accent.withAlpha ((juce::uint8) 0xe6));
+        const auto unlit = palette().line.brighter (0.25f);
+
+        for (size_t i = 0; i < ticks.size(); ++i)
+        {
+            const auto isLit = std::find (c.lit.begin(), c.lit.end(), (int) i) != c.lit.end();
+            EXPECT_PRED_FORMAT2 (sameColour, ticks[i], isLit ? lit : unlit) << "tick " << i;
+        }
+    }
+}
+
+TEST_F (SkinSliderDrawing, DecoratedTicksAndTrackKeepTheirLengthsAndStrokes)
+{
+    // 60 × 60 over a range from twelve o'clock to nine o'clock: r = 28 round (30, 30), 24
+    // intervals, so tick 0 (long, lit at value 0) stands at twelve o'clock and tick 8 (short,
+    // unlit) at three o'clock, both along pixel rows or columns. The track arc has radius 19
+    // and no value arc is drawn. The points are pixel centres, and the edges they test fall on
+    // pixel boundaries (all but one, which crosses the pixel read), so each pixel lies wholly
+    // on one side.
+    struct Case { const char* what; juce::Point<float> point; PaletteColour expected; };
+
+    const auto none = [] (const qiro::Palette&) { return backdrop; };
+    const auto lit = [] (const qiro::Palette& p) { return over (backdrop, p.accent.withAlpha ((juce::uint8) 0xe6)); };
+    const auto unlit = [] (const qiro::Palette& p) { return p.line.brighter (0.25f); };
+    const auto track = [] (const qiro::Palette& p) { return p.line; };
+
+    const Case cases[] = {
+        // Long tick: from r - 6 to r - 1, that is y 8 up to y 3.
+        { "long tick, outer end",       { 30.0f, 3.0625f },    lit },
+        { "beyond the outer end",       { 30.0f, 2.9375f },    none },
+        { "long tick, inner end",       { 30.0f, 7.9375f },    lit },
+        { "beyond the inner end",       { 30.0f, 8.0625f },    none },
+        // Short tick: from r - 4 to r - 1, that is x 54 to x 57.
+        { "short tick, outer end",      { 56.9375f, 30.0f },   unlit },
+        { "beyond the outer end",       { 57.0625f, 30.0f },   none },
+        { "short tick, inner end",      { 54.0625f, 30.0f },   unlit },
+        { "beyond the inner end",       { 53.9375f, 30.0f },   none },
+        // 1.2 across: y 29.4 to 30.6, so the pixel row from 29.375 is four fifths covered.
+        { "tick, inside its edge",      { 55.5f, 29.5625f },   unlit },
+        { "tick, across its edge",      { 55.5f, 29.4375f },   [] (const qiro::Palette& p) { return backdrop.interpolatedWith (p.line.brighter (0.25f), 0.8f); } },
+        { "beside the tick",            { 55.5f, 29.3125f },   none },
+        // Track: one unit thick (at six o'clock y 48.5 to 49.5), its ends cut square.
+        { "track, inside",              { 30.0f, 49.3125f },   track },
+        { "track, inside",              { 30.0f, 48.6875f },   track },
+        { "beside the track",           { 30.0f, 49.6875f },   none },
+        { "beside the track",           { 30.0f, 48.3125f },   none },
+        { "track, at its start",        { 30.1875f, 11.0f },   track },
+        { "before the track's start",   { 29.8125f, 11.0f },   none },
+        { "track, at its end",          { 11.0f, 30.1875f },   track },
+        { "after the track's end",      { 11.0f, 29.8125f },   none },
+    };
+
+    useSkin (1);
+    const auto image = draw ({ 60, 60, 0.0, false, true, backdrop, 0.0f, 1.5f * juce::MathConstants<float>::pi });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.what << " at " << c.point.toString());
+        EXPECT_PRED_FORMAT2 (sameColour, pixelAt (image, c.point), c.expected (palette()));
     }
 }
 
@@ -338,46 +407,60 @@ TEST_F (SkinSliderDrawing, DecoratedKnobAndPointerDot)
 {
     useSkin (1);
     const auto& p = palette();
-    const auto knobFill = over (backdrop, p.deep.withAlpha ((juce::uint8) 0xe6));
+    const juce::Colour grey { 0xff808080 };
+    const auto knobOver = [&] (juce::Colour behind) { return over (behind, p.deep.withAlpha ((juce::uint8) 0xe6)); };
+    const auto knobFill = knobOver (backdrop);
 
-    // 64 × 64: r = 30, arc radius 19, knob radius 11, dot 5 across at 8.8 from the centre.
-    // 60 × 60: r = 28, arc radius 19, knob radius 13, dot 4 across at 10.4 from the centre.
-    // At 0.5 the dot stands straight above the centre.
-    struct Case { int size; bool enabled; const char* what; juce::Point<float> point; juce::Colour expected; };
+    // 64 × 64: r = 30, arc radius 19, knob radius 11, dot 5 across at 8.8 from the centre
+    // (6.3 to 11.3). 60 × 60: r = 28, arc radius 19, knob radius 13, dot 4 across at 10.4 from
+    // the centre (8.4 to 12.4). 34 × 34: r = 15, arc radius 6, knob radius 0, dot 4 across at
+    // the centre. At 0.5 the dot stands straight above the centre.
+    struct Case { int size; bool enabled; juce::Colour behind; const char* what; juce::Point<float> point; juce::Colour expected; };
 
     const Case cases[] = {
-        { 64, true,  "knob",              { 32.0f, 32.0f },  knobFill },
-        { 64, true,  "outline outside",   { 32.0f, 43.25f }, over (backdrop, p.accent.withAlpha ((juce::uint8) 0x40)) },
-        { 64, true,  "outline inside",    { 32.0f, 42.75f }, over (knobFill, p.accent.withAlpha ((juce::uint8) 0x40)) },
-        { 64, true,  "dot",               { 32.0f, 23.2f },  p.text },
-        { 64, true,  "beside the dot",    { 34.0f, 23.2f },  p.text },
-        { 64, false, "dot, disabled",     { 32.0f, 23.2f },  over (knobFill, p.text.withAlpha ((juce::uint8) 0x66)) },
-        { 60, true,  "knob",              { 30.0f, 40.0f },  knobFill },
-        { 60, true,  "outline outside",   { 30.0f, 43.25f }, over (backdrop, p.accent.withAlpha ((juce::uint8) 0x40)) },
-        { 60, true,  "dot",               { 30.0f, 19.6f },  p.text },
-        { 60, true,  "beside the dot",    { 32.0f, 19.6f },  knobFill },
+        { 64, true,  backdrop, "knob",                 { 32.0f, 32.0f },    knobFill },
+        { 64, true,  grey,     "knob over grey",       { 32.0f, 32.0f },    knobOver (grey) },
+        { 64, true,  backdrop, "outline outside",      { 32.0f, 43.25f },   over (backdrop, p.accent.withAlpha ((juce::uint8) 0x40)) },
+        { 64, true,  backdrop, "outline inside",       { 32.0f, 42.75f },   over (knobFill, p.accent.withAlpha ((juce::uint8) 0x40)) },
+        { 64, true,  grey,     "outline over grey",    { 32.0f, 42.75f },   over (knobOver (grey), p.accent.withAlpha ((juce::uint8) 0x40)) },
+        { 64, true,  backdrop, "dot",                  { 32.0f, 23.2f },    p.text },
+        { 64, true,  backdrop, "beside the dot",       { 34.0f, 23.2f },    p.text },
+        { 64, true,  backdrop, "dot's inner edge",     { 32.0f, 25.4375f }, p.text },
+        { 64, true,  backdrop, "below the dot",        { 32.0f, 25.8125f }, knobFill },
+        { 64, false, backdrop, "dot, disabled",        { 32.0f, 23.2f },    over (knobFill, p.text.withAlpha ((juce::uint8) 0x66)) },
+        { 60, true,  backdrop, "knob",                 { 30.0f, 40.0f },    knobFill },
+        { 60, true,  grey,     "knob over grey",       { 30.0f, 40.0f },    knobOver (grey) },
+        { 60, true,  backdrop, "outline outside",      { 30.0f, 43.25f },   over (backdrop, p.accent.withAlpha ((juce::uint8) 0x40)) },
+        { 60, true,  backdrop, "dot",                  { 30.0f, 19.6f },    p.text },
+        { 60, true,  backdrop, "beside the dot",       { 32.0f, 19.6f },    knobFill },
+        { 60, true,  backdrop, "dot's inner edge",     { 30.0f, 21.4375f }, p.text },
+        { 60, true,  backdrop, "below the dot",        { 30.0f, 21.8125f }, knobFill },
+        { 34, true,  backdrop, "dot on a knob of radius 0", { 17.0f, 17.0f }, p.text },
+        { 34, true,  backdrop, "dot's edge",           { 18.8125f, 17.0f }, p.text },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.size << " wide, " << c.what);
-        const auto image = draw ({ c.size, c.size, 0.5, false, c.enabled });
+        const auto image = draw ({ c.size, c.size, 0.5, false, c.enabled, c.behind });
         EXPECT_PRED_FORMAT2 (sameColour, pixelAt (image, c.point), c.expected);
     }
 }
 
 TEST_F (SkinSliderDrawing, DialsTooSmallForAKnobDrawNone)
 {
-    // Once the knob radius would come out at zero or below, the centre stays empty: no knob
-    // turned inside out, no pointer pointing away from the value.
+    // Once the knob radius would come out below zero, the centre stays empty: no knob turned
+    // inside out, no pointer pointing away from the value. At zero the knob is a point: the
+    // plain pointer has no length, while the decorated dot still marks the centre.
     struct Case { int skin; int size; bool knob; };
 
     const Case cases[] = {
         { 0, 20, true },    // r = 8, knob radius 2
         { 0, 16, false },   // r = 6, knob radius 0
-        { 0, 12, false },
+        { 0, 12, false },   // knob radius -2
         { 1, 40, true },    // r = 18, arc radius 9, knob radius 3
-        { 1, 34, false },   // r = 15, knob radius 0
+        { 1, 34, true },    // r = 15, knob radius 0
+        { 1, 32, false },   // knob radius -1
         { 1, 30, false },
     };
 

@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 
 #include "app/Settings.h"
-#include "skin/Palette.h"
+#include "SkinTestAccess.h"
 
 #include <gtest/gtest.h>
 

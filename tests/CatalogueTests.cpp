@@ -194,3 +194,24 @@ TEST_F (Probe, OddEnvironmentValuesMeanNotInstalled)
 
     previousCwd.setAsCurrentWorkingDirectory();
 }
+
+TEST_F (Probe, FolderNamesBeyondAsciiAreFollowedAndAnEmptyValueIsNoFallback)
+{
+    // Program-files folders with accented names exist (a user's own install folder, a
+    // localised system); the value must reach the probe as the system holds it.
+    const auto accented = root.makeFolder (juce::String::fromUTF8 ("Progr\xc3\xa4mme \xc3\xa9t\xc3\xa9"));
+    accented.getChildFile ("QUENDAL/QIRO").createDirectory();
+    accented.getChildFile ("QUENDAL/QIRO/QIRO.exe").create();
+    accented.getChildFile ("Common Files/VST3/QIRO.vst3").createDirectory();
+
+    {
+        ScopedEnv program ("ProgramW6432", accented.getFullPathName());
+        ScopedEnv noCommon ("CommonProgramW6432", std::nullopt);
+        EXPECT_EQ (qiro::installedFormats (product (0)), (juce::StringArray { "APP", "VST3" }));
+
+        // Defined but empty: no common-files folder at all, not the fallback beside the
+        // program-files folder.
+        ScopedEnv emptyCommon ("CommonProgramW6432", juce::String());
+        EXPECT_EQ (qiro::installedFormats (product (0)), (juce::StringArray { "APP" }));
+    }
+}

@@ -2,6 +2,7 @@
 // them, with Windows paths, and (under an X server, for Wine) as a window.
 
 #include "InstallTree.h"
+#include "StartupHandles_windows.h"
 #include "TestSupport.h"
 
 #include "catalogue/Catalogue.h"
@@ -160,13 +161,7 @@ namespace
         redirected (then standard output and error go to redirectTo). */
     int runFromConsole (const juce::String& program, const juce::String& arguments, HANDLE redirectTo = INVALID_HANDLE_VALUE)
     {
-        STARTUPINFOW startup {};
-        startup.cb = sizeof (startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = INVALID_HANDLE_VALUE;
-        startup.hStdOutput = redirectTo;
-        startup.hStdError = redirectTo;
-
+        auto startup = startupWithHandles (INVALID_HANDLE_VALUE, redirectTo, redirectTo);
         auto line = program.quoted() + " " + arguments;
         PROCESS_INFORMATION info {};
 

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "StartupHandles_windows.h"
 
 #include "app/Settings.h"
 
@@ -187,12 +188,7 @@ BackgroundProcess::BackgroundProcess (const RawCommandLine& commandLine, const j
     SetHandleInformation (errRead, HANDLE_FLAG_INHERIT, 0);
     const auto nul = CreateFileW (L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
 
-    STARTUPINFOW startup {};
-    startup.cb = sizeof (startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nul;
-    startup.hStdOutput = outWrite;
-    startup.hStdError = errWrite;
+    auto startup = startupWithHandles (nul, outWrite, errWrite);
 
     auto environment = buildEnvironment (env);
     auto line = commandLine.text;

@@ -36,7 +36,8 @@ struct PlainFileRead
     device, and reads at most maxBytes + 1 bytes whatever the file claims or grows to. */
 PlainFileRead readPlainFile (const juce::File& file, size_t maxBytes);
 
-/** Puts the bytes into a file created anew at exactly this path and says whether it did.
+/** Puts the bytes into a file created anew at exactly this path. A failure says why, in a few
+    words that can follow the path in a message to the user.
 
     What stands at the path first: nothing, a plain file, or a link (dangling or to a plain
     file), which is removed first, so a link is replaced and never written through; a folder,
@@ -44,4 +45,4 @@ PlainFileRead readPlainFile (const juce::File& file, size_t maxBytes);
     something appear at the path between the removal and the creation, nothing is written.
     An old plain file that cannot be removed but can be written (its folder is read-only) is
     cut to nothing and rewritten, never appended to. */
-bool writePlainFileAnew (const juce::File& file, const void* data, size_t size);
+juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_t size);

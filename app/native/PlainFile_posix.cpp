@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +46,11 @@ namespace
             return (info.st_mode & S_IWGRP) != 0;
 
         return (info.st_mode & S_IWOTH) != 0;
+    }
+
+    juce::Result failure (const char* what, int error)
+    {
+        return juce::Result::fail (juce::String (what) + ": " + juce::String::fromUTF8 (std::strerror (error)));
     }
 
     bool writeAll (int fd, const void* data, size_t size)
@@ -161,12 +167,12 @@ PlainFileRead readPlainFile (const juce::File& file, size_t maxBytes)
     return result;
 }
 
-bool writePlainFileAnew (const juce::File& file, const void* data, size_t size)
+juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_t size)
 {
     const auto pathText = file.getFullPathName();
 
     if (pathText.isEmpty())
-        return false;
+        return juce::Result::fail ("no file name");
 
     const auto* path = pathText.toRawUTF8();
     struct stat seen {};
@@ -179,25 +185,36 @@ bool writePlainFileAnew (const juce::File& file, const void* data, size_t size)
             // socket, or something that cannot be examined: then the link stays.
             struct stat target {};
 
-            if (::stat (path, &target) == 0 ? ! S_ISREG (target.st_mode)
-                                            : (errno != ENOENT && errno != ELOOP))
-                return false;
+            if (::stat (path, &target) == 0)
+            {
+                if (! S_ISREG (target.st_mode))
+                    return juce::Result::fail ("not a plain file");
+            }
+            else if (errno != ENOENT && errno != ELOOP)
+            {
+                return failure ("cannot be examined", errno);
+            }
         }
         else if (! S_ISREG (seen.st_mode))
         {
-            return false;
+            return juce::Result::fail ("not a plain file");
         }
 
         if (::unlink (path) != 0)
-            return S_ISREG (seen.st_mode) && rewriteInPlace (path, seen, data, size);
+            return S_ISREG (seen.st_mode) && rewriteInPlace (path, seen, data, size) ? juce::Result::ok()
+                                                                                     : failure ("cannot be replaced", errno);
     }
     else if (errno != ENOENT)
     {
-        return false;
+        return failure ("cannot be examined", errno);
     }
 
     // Created here or not at all: an entry that appears meanwhile, a link included, is not
     // opened.
     Descriptor out (::open (path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644));
-    return out.fd >= 0 && writeAll (out.fd, data, size);
+
+    if (out.fd < 0)
+        return failure ("cannot be created", errno);
+
+    return writeAll (out.fd, data, size) ? juce::Result::ok() : failure ("cannot be written", errno);
 }

@@ -37,10 +37,10 @@ PlainFileRead readPlainFile (const juce::File& file, size_t maxBytes)
     return result;
 }
 
-bool writePlainFileAnew (const juce::File& file, const void* data, size_t size)
+juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_t size)
 {
     if (file.isDirectory())
-        return false;
+        return juce::Result::fail ("a folder is in the way");
 
     // Written beside the target, then moved over it: the move replaces a link at the path
     // instead of writing through it.
@@ -49,14 +49,17 @@ bool writePlainFileAnew (const juce::File& file, const void* data, size_t size)
     {
         juce::FileOutputStream out (temporary.getFile());
 
-        if (! out.openedOk() || ! out.write (data, size))
-            return false;
+        if (! out.openedOk())
+            return out.getStatus();
+
+        if (! out.write (data, size))
+            return juce::Result::fail ("cannot be written");
 
         out.flush();
 
         if (out.getStatus().failed())
-            return false;
+            return out.getStatus();
     }
 
-    return temporary.overwriteTargetFileWithTemporary();
+    return temporary.overwriteTargetFileWithTemporary() ? juce::Result::ok() : juce::Result::fail ("cannot be replaced");
 }

@@ -29,30 +29,36 @@ namespace
     }
 } // namespace
 
-TEST (PlainFileOnWindows, APathThatFitsTheClassicLimitIsWritten)
+TEST (PlainFileOnWindows, LongPathsAndNamesThatTheSystemAllowsAreWritten)
 {
-    // 259 characters and the terminating zero: the longest path the classic limit of 260
-    // allows. Its folder stays within the 248 that a folder may have.
     TempFolder root;
-    auto folder = root.path();
 
-    while (folder.getFullPathName().length() < 247)
-        folder = folder.getChildFile (juce::String::repeatedString ("d", juce::jmin (40, 247 - folder.getFullPathName().length() - 1)));
+    // 259 characters and the terminating zero: the longest path that the classic limit of 260
+    // allows, in a folder within the 248 that a folder may have.
+    auto deep = root.path();
 
-    ASSERT_EQ (folder.getFullPathName().length(), 247);
-    ASSERT_TRUE (folder.createDirectory());
+    while (deep.getFullPathName().length() < 247)
+        deep = deep.getChildFile (juce::String::repeatedString ("d", juce::jmin (40, 247 - deep.getFullPathName().length() - 1)));
 
-    const auto target = folder.getChildFile ("shot567.png");
-    ASSERT_EQ (target.getFullPathName().length(), 259);
+    ASSERT_EQ (deep.getFullPathName().length(), 247);
+    ASSERT_TRUE (deep.createDirectory());
+    const auto longestPath = deep.getChildFile ("shot567.png");
+    ASSERT_EQ (longestPath.getFullPathName().length(), 259);
 
-    for (const auto* content : { "first", "second, replacing the first" })
+    // 255 characters: the longest name a folder entry may have.
+    const auto longestName = root.makeFolder ("names").getChildFile (juce::String::repeatedString ("n", 251) + ".png");
+
+    for (const auto& target : { longestPath, longestName })
     {
-        const auto result = write (target, content);
-        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
-        EXPECT_EQ (target.loadFileAsString(), content);
-    }
+        for (const auto* content : { "first", "second, replacing the first" })
+        {
+            const auto result = write (target, content);
+            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage() << "\n" << target.getFullPathName();
+            EXPECT_EQ (target.loadFileAsString(), content);
+        }
 
-    EXPECT_EQ (namesIn (folder), juce::StringArray { "shot567.png" });
+        EXPECT_EQ (namesIn (target.getParentDirectory()).joinIntoString (", "), target.getFileName());
+    }
 }
 
 TEST (PlainFileOnWindows, ATargetThatCannotBeReplacedIsReportedAndKept)
@@ -69,10 +75,11 @@ TEST (PlainFileOnWindows, ATargetThatCannotBeReplacedIsReportedAndKept)
     const auto result = write (target, "new image");
     CloseHandle (held);
 
-    EXPECT_TRUE (result.failed());
-    EXPECT_TRUE (result.getErrorMessage().startsWith ("cannot be replaced: ")) << result.getErrorMessage();
+    // Which of the two the system says depends on its version.
+    EXPECT_TRUE (result.getErrorMessage() == "another program has it open" || result.getErrorMessage() == "no permission to write there")
+        << result.getErrorMessage();
     EXPECT_EQ (target.loadFileAsString(), "old image");
-    EXPECT_EQ (namesIn (root.path()), juce::StringArray { "shot.png" }) << "nothing left behind";
+    EXPECT_EQ (namesIn (root.path()).joinIntoString (", "), "shot.png") << "nothing left behind";
 }
 
 TEST (PlainFileOnWindows, ADeviceNameIsNoFileToWrite)
@@ -82,7 +89,7 @@ TEST (PlainFileOnWindows, ADeviceNameIsNoFileToWrite)
     for (const auto* name : { "NUL", "con", "COM1.png" })
     {
         const auto result = write (root / name, "image");
-        EXPECT_EQ (result.getErrorMessage(), "not a plain file") << name;
+        EXPECT_EQ (result.getErrorMessage(), "a device, pipe or socket is in the way") << name;
     }
 
     EXPECT_TRUE (namesIn (root.path()).isEmpty()) << namesIn (root.path()).joinIntoString (", ");

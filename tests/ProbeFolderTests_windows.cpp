@@ -59,7 +59,6 @@ TEST (ProbeOnWindows, OnlyDriveAndDoubleSeparatorPathsNameAFolder)
 
         // The common-files folder follows the program-files folder here, so a device path
         // must also survive the step to "Common Files".
-        const auto expected = c.names ? juce::StringArray { "APP", "VST3" } : juce::StringArray();
-        EXPECT_EQ (qiro::installedFormats (product), expected) << c.what << ": " << c.value;
+        EXPECT_EQ (qiro::installedFormats (product).joinIntoString (","), c.names ? "APP,VST3" : "") << c.what << ": " << c.value;
     }
 }

@@ -35,81 +35,73 @@ struct ConsoleControlEvents
             owner->onQuitRequested();
     }
 
-    /** How long the system waits for a handler of this event before it ends the process
-        regardless: five seconds for a closed console, twenty for a log-off or a shut-down.
-        Half a second is kept back for the process's own end. */
-    static DWORD waitFor (DWORD event)
-    {
-        return event == CTRL_CLOSE_EVENT ? 4500 : 19500;
-    }
-
     static BOOL WINAPI handle (DWORD event)
     {
-        switch (event)
-        {
-            case CTRL_C_EVENT:
-            case CTRL_BREAK_EVENT:
-                return TRUE;
-
-            case CTRL_CLOSE_EVENT:
-            case CTRL_LOGOFF_EVENT:
-            case CTRL_SHUTDOWN_EVENT:
-                break;
-
-            default:
-                return FALSE;
-        }
-
-        auto& events = get();
-
-        {
-            const std::lock_guard<std::mutex> guard (events.lock);
-
-            // The message manager outlives the owner, so the request can be posted.
-            if (events.owner != nullptr)
-                juce::MessageManager::callAsync ([] { requestQuit(); });
-        }
-
-        // When this handler returns, the system ends the process with the event's number as
-        // its exit code. So it waits: once the run has saved its settings, the message thread
-        // ends the process itself with the run's own code, well before the time is up. Only
-        // a run that did not get that far within the time ends with the system's code.
-        const auto start = GetTickCount64();
-        const auto limit = waitFor (event);
-        WaitForSingleObject (events.runEnded, limit);
-
-        if (const auto spent = GetTickCount64() - start; spent < limit)
-            Sleep ((DWORD) (limit - spent));
-
-        return TRUE;
+        return ConsoleControl::handleEvent (event) ? TRUE : FALSE;
     }
 };
+
+bool ConsoleControl::handleEvent (unsigned long event)
+{
+    // How long the system waits for a handler before it ends the process regardless: five
+    // seconds for a closed console, twenty for a log-off or a shut-down. Half a second is
+    // kept back for the process's own end.
+    DWORD limit = 0;
+
+    switch (event)
+    {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:     return true;
+        case CTRL_CLOSE_EVENT:     limit = 4500;  break;
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:  limit = 19500; break;
+        default:                   return false;
+    }
+
+    auto& events = ConsoleControlEvents::get();
+
+    {
+        const std::lock_guard<std::mutex> guard (events.lock);
+
+        // The message manager outlives the owner, so the request can be posted.
+        if (events.owner != nullptr)
+            juce::MessageManager::callAsync ([] { ConsoleControlEvents::requestQuit(); });
+    }
+
+    // When the handler returns, the system ends the process with the event's number as its
+    // exit code. So it waits: once the run has saved its settings, the message thread ends
+    // the process itself with the run's own code, well before the time is up. Only a run
+    // that did not get that far within the time ends with the system's code.
+    const auto start = GetTickCount64();
+    WaitForSingleObject (events.runEnded, limit);
+
+    if (const auto spent = GetTickCount64() - start; spent < limit)
+        Sleep ((DWORD) (limit - spent));
+
+    return true;
+}
 
 ConsoleControl::ConsoleControl (std::function<void()> callback)
     : onQuitRequested (std::move (callback))
 {
     auto& events = ConsoleControlEvents::get();
+    const std::lock_guard<std::mutex> guard (events.lock);
 
-    {
-        const std::lock_guard<std::mutex> guard (events.lock);
-        jassert (events.owner == nullptr); // one object at a time
-        events.owner = this;
-        ResetEvent (events.runEnded);
+    jassert (events.owner == nullptr); // one object at a time
+    events.owner = this;
+    ResetEvent (events.runEnded);
 
-        if (! events.handlerInstalled)
-            events.handlerInstalled = SetConsoleCtrlHandler (ConsoleControlEvents::handle, TRUE) != 0;
-    }
+    if (! events.handlerInstalled)
+        events.handlerInstalled = SetConsoleCtrlHandler (ConsoleControlEvents::handle, TRUE) != 0;
 }
 
 ConsoleControl::~ConsoleControl()
 {
     auto& events = ConsoleControlEvents::get();
+    const std::lock_guard<std::mutex> guard (events.lock);
 
-    {
-        const std::lock_guard<std::mutex> guard (events.lock);
-        events.owner = nullptr;
-        SetEvent (events.runEnded);
-    }
+    events.owner = nullptr;
+    SetEvent (events.runEnded);
 
     // The handler stays: an event that comes while the process takes itself down is ignored
     // or waited out like the others, so the run still ends with its own exit code.

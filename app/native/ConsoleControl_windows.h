@@ -21,6 +21,11 @@ public:
         has ended in order, and the process ends the normal way. */
     ~ConsoleControl();
 
+    /** The answer to one console control event, as the system asks for it on a thread of its
+        own: true when the event is taken care of. For a close, log-off or shut-down it returns
+        only once its time is up; a run that ended in order has ended the process by then. */
+    static bool handleEvent (unsigned long event);
+
 private:
     friend struct ConsoleControlEvents;
     std::function<void()> onQuitRequested;

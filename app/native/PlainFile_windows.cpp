@@ -17,16 +17,32 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (Handle)
     };
 
-    /** "what: the system's message for the error". */
-    juce::Result failure (const char* what, DWORD error)
+    /** A few words on why, in the terms the other platforms use where the cause is the same. */
+    juce::Result failure (DWORD error)
     {
+        switch (error)
+        {
+            case ERROR_FILE_NOT_FOUND:
+            case ERROR_PATH_NOT_FOUND:       return juce::Result::fail ("its folder does not exist");
+            case ERROR_DIRECTORY:            return juce::Result::fail ("part of its folder path is not a folder");
+            case ERROR_DISK_FULL:
+            case ERROR_HANDLE_DISK_FULL:     return juce::Result::fail ("the disk is full");
+            case ERROR_ACCESS_DENIED:        return juce::Result::fail ("no permission to write there");
+            case ERROR_SHARING_VIOLATION:
+            case ERROR_LOCK_VIOLATION:       return juce::Result::fail ("another program has it open");
+            case ERROR_WRITE_PROTECT:        return juce::Result::fail ("the file system is read-only");
+            case ERROR_FILENAME_EXCED_RANGE: return juce::Result::fail ("the name is too long");
+            case ERROR_INVALID_NAME:         return juce::Result::fail ("the name is not valid here");
+            default:                         break;
+        }
+
         wchar_t* message = nullptr;
         const auto length = FormatMessageW (FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                             nullptr, error, 0, reinterpret_cast<wchar_t*> (&message), 0, nullptr);
-        auto reason = length > 0 ? juce::String (message, (size_t) length).trim().trimCharactersAtEnd (".")
-                                 : "error " + juce::String ((juce::int64) error);
+        const auto reason = length > 0 ? juce::String (message, (size_t) length).trim().trimCharactersAtEnd (".").toLowerCase()
+                                       : "system error " + juce::String ((juce::int64) error);
         LocalFree (message);
-        return juce::Result::fail (juce::String (what) + ": " + reason);
+        return juce::Result::fail (reason);
     }
 
     /** The path as Windows reads it (made whole, "." and ".." worked out, trailing dots and
@@ -38,12 +54,12 @@ namespace
         std::wstring full (GetFullPathNameW (given, 0, nullptr, nullptr), L'\0');
 
         if (full.empty())
-            return failure ("cannot be examined", GetLastError());
+            return failure (GetLastError());
 
         const auto length = GetFullPathNameW (given, (DWORD) full.size(), full.data(), nullptr);
 
         if (length == 0 || length >= full.size())
-            return failure ("cannot be examined", GetLastError());
+            return failure (GetLastError());
 
         full.resize (length);
 
@@ -52,7 +68,7 @@ namespace
         // A reserved name (NUL, CON, COM1 ...) in any folder is a device: Windows hands it
         // back in the device form. In the long form it would become a file of that name.
         if (startsWith (L"\\\\.\\") && ! path.startsWith ("\\\\.\\"))
-            return juce::Result::fail ("not a plain file");
+            return juce::Result::fail ("a device, pipe or socket is in the way");
 
         if (startsWith (L"\\\\?\\") || startsWith (L"\\\\.\\"))
             longForm = full;
@@ -64,7 +80,9 @@ namespace
         return juce::Result::ok();
     }
 
-    bool writeAll (HANDLE file, const void* data, size_t size)
+    /** Writes all the bytes and makes sure they are on the disk (a full disk shows here at
+        the latest); ERROR_SUCCESS or what went wrong. */
+    DWORD writeAll (HANDLE file, const void* data, size_t size)
     {
         auto* bytes = static_cast<const char*> (data);
 
@@ -72,38 +90,18 @@ namespace
         {
             DWORD written = 0;
 
-            if (! WriteFile (file, bytes, (DWORD) juce::jmin<size_t> (size, 1 << 30), &written, nullptr) || written == 0)
-                return false;
+            if (! WriteFile (file, bytes, (DWORD) juce::jmin<size_t> (size, 1 << 30), &written, nullptr))
+                return GetLastError();
+
+            // A write that takes nothing would take nothing again.
+            if (written == 0)
+                return ERROR_WRITE_FAULT;
 
             bytes += written;
             size -= written;
         }
 
-        return true;
-    }
-
-    /** Cuts and rewrites the old plain file at the path: for a folder in which no new file may
-        be made. A link or anything but a plain file is left alone. */
-    juce::Result rewriteInPlace (const std::wstring& target, const void* data, size_t size)
-    {
-        const Handle out (CreateFileW (target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-
-        if (! out.isValid())
-            return failure ("cannot be replaced", GetLastError());
-
-        BY_HANDLE_FILE_INFORMATION info {};
-
-        if (! GetFileInformationByHandle (out.handle, &info))
-            return failure ("cannot be examined", GetLastError());
-
-        if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
-            return juce::Result::fail ("not a plain file");
-
-        if (! SetEndOfFile (out.handle) || ! writeAll (out.handle, data, size))
-            return failure ("cannot be written", GetLastError());
-
-        return juce::Result::ok();
+        return FlushFileBuffers (file) ? ERROR_SUCCESS : GetLastError();
     }
 } // namespace
 
@@ -162,7 +160,7 @@ juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_
     {
         // A missing folder shows when the new file cannot be made in it.
         if (const auto error = GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
-            return failure ("cannot be examined", error);
+            return failure (error);
     }
     else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     {
@@ -184,24 +182,17 @@ juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_
     }
 
     if (created == INVALID_HANDLE_VALUE)
-    {
-        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES)
-            return rewriteInPlace (target, data, size);
-
-        return failure ("cannot be created", error);
-    }
+        return failure (error);
 
     {
         const Handle out (created);
-
-        if (! writeAll (out.handle, data, size))
-            error = GetLastError();
+        error = writeAll (out.handle, data, size);
     }
 
     if (error != ERROR_SUCCESS)
     {
         DeleteFileW (temporary.c_str());
-        return failure ("cannot be written", error);
+        return failure (error);
     }
 
     // Once: a target that cannot be replaced now is reported now.
@@ -209,7 +200,7 @@ juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_
     {
         error = GetLastError();
         DeleteFileW (temporary.c_str());
-        return failure ("cannot be replaced", error);
+        return failure (error);
     }
 
     return juce::Result::ok();

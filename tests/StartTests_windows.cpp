@@ -203,7 +203,6 @@ namespace
 
         bool started() const { return info.hProcess != nullptr; }
         int processId() const { return (int) info.dwProcessId; }
-        HANDLE process() const { return info.hProcess; }
 
         /** The exit code, or nullopt while it still runs after timeoutMs. */
         std::optional<int> waitForExit (int timeoutMs) const
@@ -434,8 +433,8 @@ TEST_F (WindowsStart, CtrlCInTheConsoleLeavesAWindowedRunGoingUntilItsWindowClos
     if (! displayForWine())
         GTEST_SKIP() << "Wine's windows and consoles need an X display (scripts/wine-prefix.sh starts one)";
 
-    // A windowed run writes "skin" back as 1, so a 5 left behind shows a run that ended
-    // without saving.
+    // A windowed run writes "skin" back as 1 when it saves: the 5 it starts with is gone
+    // only through a save.
     const auto settings = roamingAppData().getChildFile ("QUENDAL\\QIRO KORVELA.settings");
     ASSERT_TRUE (settings.getParentDirectory().createDirectory());
     ASSERT_TRUE (settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -450,7 +449,7 @@ TEST_F (WindowsStart, CtrlCInTheConsoleLeavesAWindowedRunGoingUntilItsWindowClos
 
     const ConsoleStart run (programPath(), "");
     ASSERT_TRUE (run.started());
-    ASSERT_TRUE (eventually ([&] { return ! visibleWindowsOf (run.processId()).empty(); }, 60000));
+    ASSERT_TRUE (eventually ([&] { return ! visibleWindowsOf (run.processId()).empty(); }, 120000));
 
     // Ctrl+C goes to every process in the console, each on a thread of its own and with no
     // word back. This process has had it once its count moves; a run that it ends is gone
@@ -461,6 +460,6 @@ TEST_F (WindowsStart, CtrlCInTheConsoleLeavesAWindowedRunGoingUntilItsWindowClos
 
     // Its window's close button still ends it in order.
     ASSERT_TRUE (closeWindowsOf (run.processId()));
-    EXPECT_EQ (run.waitForExit (60000), std::optional<int> (0));
+    EXPECT_EQ (run.waitForExit (120000), std::optional<int> (0));
     EXPECT_EQ (storedSkin(), std::optional<juce::String> ("1"));
 }

@@ -1,6 +1,7 @@
 #include "catalogue/CandidatePath.h"
 
 #include "catalogue/EnvironmentValue.h"
+#include "catalogue/FolderValue.h"
 
 #include <string>
 
@@ -8,43 +9,12 @@ namespace qiro
 {
 namespace
 {
-    /** The folder a defined environment variable names. An absolute value becomes a folder by
-        the framework's File rule, which works out "." and ".." in the text, as Windows does
-        (so a step through a folder that does not exist still leads somewhere), and off
-        Windows reads a leading "~" as a home folder. A value that is empty or not absolute
-        names no folder: the probe must not wander into the file system's root or the working
-        directory. */
-    std::optional<juce::File> folderNamedBy (const juce::String& value)
-    {
-        if (! juce::File::isAbsolutePath (value))
-            return std::nullopt;
-
-        const juce::File folder (value);
-
-        // "~name" for a user this system does not know is left as it was: relative after all.
-        if (folder.getFullPathName().startsWithChar ('~'))
-            return std::nullopt;
-
-        return folder;
-    }
-
     std::optional<juce::File> programFilesFolder()
     {
         if (const auto value = environmentValue ("ProgramW6432"))
             return folderNamedBy (*value);
 
         return juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory);
-    }
-
-    std::optional<juce::File> commonFilesFolder()
-    {
-        if (const auto value = environmentValue ("CommonProgramW6432"))
-            return folderNamedBy (*value);
-
-        if (const auto programFiles = programFilesFolder())
-            return programFiles->getChildFile ("Common Files");
-
-        return std::nullopt;
     }
 
     /** folder/step/.../step + extension. The steps are fixed words and product names, plain
@@ -72,6 +42,15 @@ namespace
 
         path += extension;
         return juce::File::createFileWithoutCheckingPath (juce::String::fromUTF8 (path.data(), (int) path.size()));
+    }
+
+    std::optional<juce::File> commonFilesFolder()
+    {
+        if (const auto value = environmentValue ("CommonProgramW6432"))
+            return folderNamedBy (*value);
+
+        // Appended as text like the other steps: getChildFile would clean up a device path.
+        return fileIn (programFilesFolder(), { "Common Files" }, "");
     }
 } // namespace
 

@@ -12,8 +12,8 @@ namespace qiro
     program-files folder), "QUENDAL", the name and the name with ".exe" for "APP"; the
     common-files folder ("CommonProgramW6432", else "Common Files" in the program-files folder),
     the format's folder and the name with ".vst3" or ".clap" for the plug-ins. Nothing for "AU",
-    which has no path here, and nothing when a variable holds a value that is empty or not an
-    absolute path. Reads the environment at every call. */
+    which has no path here, and nothing when a variable holds a value that names no folder (see
+    folderNamedBy). Reads the environment at every call. */
 std::optional<juce::File> candidatePath (int formatIndex, const juce::String& name);
 
 } // namespace qiro

@@ -11,6 +11,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <atomic>
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -132,7 +134,14 @@ namespace
         bool ok = false;
 
         /** Everything on the console's screen, one line per row, without trailing blanks. */
-        static juce::String screenText()
+        static juce::String screenText() { return screen (true); }
+
+        /** The console's screen as one text, row after row, blanks kept: a line longer than a
+            row reads on unbroken. */
+        static juce::String screenCharacters() { return screen (false); }
+
+    private:
+        static juce::String screen (bool rowsAsLines)
         {
             const auto screen = CreateFileW (L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                              nullptr, OPEN_EXISTING, 0, nullptr);
@@ -147,7 +156,12 @@ namespace
                 {
                     DWORD read = 0;
                     ReadConsoleOutputCharacterW (screen, row.data(), (DWORD) row.size(), { 0, y }, &read);
-                    text << juce::String (row.data(), (size_t) read).trimEnd() << "\n";
+                    const juce::String cells (row.data(), (size_t) read);
+
+                    if (rowsAsLines)
+                        text << cells.trimEnd() << "\n";
+                    else
+                        text << cells;
                 }
             }
 
@@ -156,26 +170,84 @@ namespace
         }
     };
 
-    /** Starts the program from this process's console the way a console starts a program
+    /** The program started from this process's console the way a console starts a program
         built for the window subsystem: without standard handles, unless its output is
-        redirected (then standard output and error go to redirectTo). */
+        redirected (then standard output and error go to redirectTo). Ended when the object
+        goes, if it still runs. */
+    class ConsoleStart
+    {
+    public:
+        ConsoleStart (const juce::String& program, const juce::String& arguments, HANDLE redirectTo = INVALID_HANDLE_VALUE)
+        {
+            auto startup = startupWithHandles (INVALID_HANDLE_VALUE, redirectTo, redirectTo);
+            auto line = program.quoted() + " " + arguments;
+
+            if (! CreateProcessW (program.toWideCharPointer(), const_cast<wchar_t*> (line.toWideCharPointer()), nullptr, nullptr,
+                                  redirectTo != INVALID_HANDLE_VALUE, 0, nullptr, nullptr, &startup, &info))
+                info = {};
+
+            if (info.hThread != nullptr)
+                CloseHandle (info.hThread);
+        }
+
+        ~ConsoleStart()
+        {
+            if (info.hProcess != nullptr)
+            {
+                if (WaitForSingleObject (info.hProcess, 0) == WAIT_TIMEOUT)
+                    TerminateProcess (info.hProcess, 1);
+
+                CloseHandle (info.hProcess);
+            }
+        }
+
+        bool started() const { return info.hProcess != nullptr; }
+        int processId() const { return (int) info.dwProcessId; }
+
+        /** The exit code, or nullopt while it still runs after timeoutMs. */
+        std::optional<int> waitForExit (int timeoutMs) const
+        {
+            if (! started() || WaitForSingleObject (info.hProcess, (DWORD) timeoutMs) != WAIT_OBJECT_0)
+                return std::nullopt;
+
+            DWORD code = 1;
+            GetExitCodeProcess (info.hProcess, &code);
+            return (int) code;
+        }
+
+    private:
+        PROCESS_INFORMATION info {};
+        JUCE_DECLARE_NON_COPYABLE (ConsoleStart)
+    };
+
     int runFromConsole (const juce::String& program, const juce::String& arguments, HANDLE redirectTo = INVALID_HANDLE_VALUE)
     {
-        auto startup = startupWithHandles (INVALID_HANDLE_VALUE, redirectTo, redirectTo);
-        auto line = program.quoted() + " " + arguments;
-        PROCESS_INFORMATION info {};
-
-        if (! CreateProcessW (program.toWideCharPointer(), const_cast<wchar_t*> (line.toWideCharPointer()), nullptr, nullptr,
-                              redirectTo != INVALID_HANDLE_VALUE, 0, nullptr, nullptr, &startup, &info))
-            return -1;
-
-        WaitForSingleObject (info.hProcess, 60000);
-        DWORD code = 1;
-        GetExitCodeProcess (info.hProcess, &code);
-        CloseHandle (info.hThread);
-        CloseHandle (info.hProcess);
-        return (int) code;
+        return ConsoleStart (program, arguments, redirectTo).waitForExit (60000).value_or (-1);
     }
+
+    /** A file that a child can take as its standard output. */
+    struct InheritableFile
+    {
+        explicit InheritableFile (const juce::File& file)
+        {
+            SECURITY_ATTRIBUTES inherit { sizeof (SECURITY_ATTRIBUTES), nullptr, TRUE };
+            handle = CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        }
+
+        ~InheritableFile() { close(); }
+
+        void close()
+        {
+            if (handle != INVALID_HANDLE_VALUE)
+                CloseHandle (handle);
+
+            handle = INVALID_HANDLE_VALUE;
+        }
+
+        HANDLE handle = INVALID_HANDLE_VALUE;
+        JUCE_DECLARE_NON_COPYABLE (InheritableFile)
+    };
 } // namespace
 
 TEST_F (WindowsStart, StatusTypedInAConsoleIsPrintedThereAndARedirectKeepsItsTarget)
@@ -194,17 +266,52 @@ TEST_F (WindowsStart, StatusTypedInAConsoleIsPrintedThereAndARedirectKeepsItsTar
     EXPECT_TRUE (OwnConsole::screenText().contains ("QIRO PARDOLIN   VST3")) << OwnConsole::screenText();
 
     const auto file = work.getChildFile ("status.txt");
-    SECURITY_ATTRIBUTES inherit { sizeof (SECURITY_ATTRIBUTES), nullptr, TRUE };
-    const auto handle = CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE (handle, INVALID_HANDLE_VALUE);
-    const auto code = runFromConsole (programPath(), "--status", handle);
-    CloseHandle (handle);
+    InheritableFile redirect (file);
+    ASSERT_NE (redirect.handle, INVALID_HANDLE_VALUE);
+    const auto code = runFromConsole (programPath(), "--status", redirect.handle);
+    redirect.close();
 
     ASSERT_EQ (code, 0);
     const auto redirected = linesOf (file.loadFileAsString());
     EXPECT_EQ (redirected.size(), (int) qiro::catalogue().size());
     EXPECT_TRUE (redirected.contains ("QIRO PARDOLIN   VST3              "));
+}
+
+TEST_F (WindowsStart, PathsBeyondAsciiReachAConsoleAsTextAndARedirectAsUtf8)
+{
+    if (! displayForWine())
+        GTEST_SKIP() << "Wine's consoles need an X display (scripts/wine-prefix.sh starts one)";
+
+    const auto space = work.getChildFile (juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 \xe2\x98\x83.png"));      // "été ☃.png"
+    const auto qiro = work.getChildFile (juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 \xe2\x98\x83-qiro.png"));
+    const auto argument = "--snapshot " + space.getFullPathName().quoted();
+
+    // A console holds text: the line reads back as it was given, not as UTF-8 bytes read in
+    // the console's code page.
+    {
+        const OwnConsole console;
+        ASSERT_TRUE (console.ok);
+        ASSERT_EQ (runFromConsole (programPath(), argument), 0);
+
+        const auto screen = OwnConsole::screenCharacters();
+        EXPECT_TRUE (screen.contains (space.getFullPathName())) << OwnConsole::screenText();
+        EXPECT_TRUE (screen.contains (qiro.getFullPathName())) << OwnConsole::screenText();
+    }
+
+    // A file or a pipe gets the lines as UTF-8 bytes.
+    const auto file = work.getChildFile ("lines.txt");
+    InheritableFile redirect (file);
+    ASSERT_NE (redirect.handle, INVALID_HANDLE_VALUE);
+    const auto code = runFromConsole (programPath(), argument, redirect.handle);
+    redirect.close();
+
+    ASSERT_EQ (code, 0);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto expected = space.getFullPathName() + "\r\n" + qiro.getFullPathName() + "\r\n";
+    EXPECT_EQ (bytes.toString(), expected);
+    EXPECT_EQ (bytes.getSize(), expected.getNumBytesAsUTF8());
+    EXPECT_TRUE (qiro.existsAsFile());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -213,9 +320,9 @@ TEST_F (WindowsStart, StatusTypedInAConsoleIsPrintedThereAndARedirectKeepsItsTar
 
 namespace
 {
-    bool closeWindowsOf (int processId)
+    std::vector<HWND> visibleWindowsOf (int processId)
     {
-        struct Search { DWORD pid; bool found = false; } search { (DWORD) processId };
+        struct Search { DWORD pid; std::vector<HWND> found; } search { (DWORD) processId, {} };
 
         EnumWindows ([] (HWND window, LPARAM context) -> BOOL
         {
@@ -224,16 +331,55 @@ namespace
             GetWindowThreadProcessId (window, &owner);
 
             if (owner == s.pid && IsWindowVisible (window))
-            {
-                PostMessageW (window, WM_CLOSE, 0, 0);
-                s.found = true;
-            }
+                s.found.push_back (window);
 
             return TRUE;
         }, (LPARAM) &search);
 
         return search.found;
     }
+
+    /** Asks each visible window of the process to close, as its close button does. */
+    bool closeWindowsOf (int processId)
+    {
+        const auto windows = visibleWindowsOf (processId);
+
+        for (auto* window : windows)
+            PostMessageW (window, WM_CLOSE, 0, 0);
+
+        return ! windows.empty();
+    }
+
+    /** The skin the settings file holds, as written. */
+    std::optional<juce::String> storedSkin()
+    {
+        if (const auto xml = juce::parseXML (roamingAppData().getChildFile ("QUENDAL\\QIRO KORVELA.settings")))
+            if (const auto* value = xml->getChildByAttribute ("name", "skin"))
+                return value->getStringAttribute ("val");
+
+        return std::nullopt;
+    }
+
+    /** While it lives, this process lets Ctrl+C and Ctrl+Break in its console pass, and counts
+        them. (A handler is not handed on to children, unlike the flag that ignores them.) */
+    class ConsoleKeysCounted
+    {
+    public:
+        ConsoleKeysCounted()  { SetConsoleCtrlHandler (count, TRUE); }
+        ~ConsoleKeysCounted() { SetConsoleCtrlHandler (count, FALSE); }
+
+        static inline std::atomic<int> seen { 0 };
+
+    private:
+        static BOOL WINAPI count (DWORD event)
+        {
+            if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+                return FALSE;
+
+            ++seen;
+            return TRUE;
+        }
+    };
 } // namespace
 
 TEST_F (WindowsStart, WindowedStartAndTheInstanceRuleOnRealCommandLines)
@@ -280,4 +426,40 @@ TEST_F (WindowsStart, WindowedStartAndTheInstanceRuleOnRealCommandLines)
     EXPECT_TRUE (closeWindowsOf (first.processId()));
     EXPECT_EQ (first.waitForExit (60000), std::optional<int> (0));
     EXPECT_TRUE (roamingAppData().getChildFile ("QUENDAL\\QIRO KORVELA.settings").existsAsFile());
+}
+
+TEST_F (WindowsStart, CtrlCInTheConsoleLeavesAWindowedRunGoingUntilItsWindowCloses)
+{
+    if (! displayForWine())
+        GTEST_SKIP() << "Wine's windows and consoles need an X display (scripts/wine-prefix.sh starts one)";
+
+    // A windowed run writes "skin" back as 1 when it saves: the 5 it starts with is gone
+    // only through a save.
+    const auto settings = roamingAppData().getChildFile ("QUENDAL\\QIRO KORVELA.settings");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                           "<PROPERTIES><VALUE name=\"skin\" val=\"5\"/></PROPERTIES>\n"));
+
+    const ScopedEnv program ("ProgramW6432", *env.at ("ProgramW6432"));
+    const ScopedEnv common ("CommonProgramW6432", *env.at ("CommonProgramW6432"));
+
+    const OwnConsole console;
+    ASSERT_TRUE (console.ok);
+    const ConsoleKeysCounted keys;
+
+    const ConsoleStart run (programPath(), "");
+    ASSERT_TRUE (run.started());
+    ASSERT_TRUE (eventually ([&] { return ! visibleWindowsOf (run.processId()).empty(); }, 120000));
+
+    // Ctrl+C goes to every process in the console, each on a thread of its own and with no
+    // word back. This process has had it once its count moves; a run that it ends is gone
+    // well within the wait after that.
+    ASSERT_TRUE (GenerateConsoleCtrlEvent (CTRL_C_EVENT, 0));
+    ASSERT_TRUE (eventually ([] { return ConsoleKeysCounted::seen > 0; }, 10000));
+    ASSERT_EQ (run.waitForExit (2000), std::nullopt) << "Ctrl+C ended the windowed run";
+
+    // Its window's close button still ends it in order.
+    ASSERT_TRUE (closeWindowsOf (run.processId()));
+    EXPECT_EQ (run.waitForExit (120000), std::optional<int> (0));
+    EXPECT_EQ (storedSkin(), std::optional<juce::String> ("1"));
 }

@@ -9,11 +9,13 @@
 # as they are). The prefix's stamp (PREFIX/.complete) records the exact Debian source versions
 # it was built from; when either differs from the newest on offer, the libraries are built
 # again. A failed build keeps the libraries that were there. A revision whose sources cannot
-# be fetched is said so, the next older one is taken, and --check fails until it can be.
+# be fetched is said so and the next older one is taken; --check then ends with code 77
+# (skipped, with the reason) until it can be, and fails outright for any other stale build.
 #
 # usage: windows-deps.sh PREFIX           build, or keep what is up to date
 #        windows-deps.sh --check PREFIX   fail unless the prefix holds libraries built from
 #                                         the newest revisions on offer at the last look
+#                                         (77: a newer one is listed but not served)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -42,6 +44,7 @@ apt_private=(
     -o "APT::Sandbox::User=root"
 )
 
+skipped=77   # the check's exit code when a newer revision is on offer but cannot be fetched
 fail() { echo "windows-deps.sh: $*" >&2; exit 1; }
 
 # The source versions of a package in the lists as last fetched, newest first (sort -V does
@@ -71,15 +74,14 @@ check() {
             || fail "the package lists in $apt_dir hold nothing from $suite"
     done
 
-    local package recorded newest why
+    local package recorded newest held_back=""
     for package in "${packages[@]}"; do
         recorded=$(sed -n "s/^$package //p" "$stamp")
         [[ "$recorded" == *-* ]] || fail "$stamp records no exact Debian source version of $package"
         newest=$(versions_on_offer "$package" | head -n1)
         if dpkg --compare-versions "$recorded" lt "$newest"; then
-            why="run scripts/build.sh windows"
-            grep -qxF "$package $newest" "$unfetchable" 2>/dev/null && why="its sources could not be fetched"
-            fail "$package $recorded was built, but $newest is on offer ($why)"
+            grep -qxF "$package $newest" "$unfetchable" 2>/dev/null                 || fail "$package $recorded was built, but $newest is on offer (run scripts/build.sh windows)"
+            held_back+="$package $recorded was built, but $newest is listed and its sources could not be fetched; "
         fi
     done
 
@@ -90,6 +92,13 @@ check() {
         || fail "$prefix/include/png.h is of libpng $png, not of the version $stamp records"
     [[ "$(sed -n 's/^libjpeg-turbo \([0-9]*:\)\{0,1\}\(.*\)-[^-]*$/\2/p' "$stamp")" == "$jpeg" ]] \
         || fail "$prefix/include/jconfig.h is of libjpeg-turbo $jpeg, not of the version $stamp records"
+
+    # A newer revision that the archive lists but does not serve cannot be built here: that is
+    # no success either, so the check says so and ends as skipped, never as passed.
+    if [[ -n "$held_back" ]]; then
+        echo "windows-deps.sh: ${held_back%; }" >&2
+        exit "$skipped"
+    fi
 }
 
 if $check_only; then

@@ -32,6 +32,6 @@ public:
     virtual bool holdsSize() = 0;
 
     /** Called, on the message thread, once the manager lets go of a window it held, after the
-        window has taken the geometry the manager gave it back. */
+        window has taken the size the manager gave it back (as a resize of the user's). */
     std::function<void()> onReleased;
 };

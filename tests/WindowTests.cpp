@@ -127,6 +127,59 @@ TEST_F (WindowFixture, OpensCentredAtTheSavedScaleWithinTheZoomRules)
     }
 }
 
+namespace
+{
+    /** The size hints of a window's X window, as xprop prints them. */
+    juce::String normalHints (const testing_support::XvfbSession& xvfb, juce::Component& window)
+    {
+        const auto id = juce::String ((juce::pointer_sized_uint) window.getWindowHandle());
+        return xvfb.run ("xprop", { "-id", id, "WM_NORMAL_HINTS" }).out;
+    }
+
+    /** Sends the X server what the framework has asked of it so far, before any answer is
+        handled: reading the pointer is a round trip, which sends every request before it. */
+    void flushRequests()
+    {
+        [[maybe_unused]] const auto pointer = juce::Desktop::getMousePosition();
+    }
+} // namespace
+
+TEST_F (WindowFixture, TheLayerServesEachOfTheWindowsNativeWindowsAndNoOtherWindow)
+{
+    const auto window = openWindow();
+    EXPECT_TRUE (normalHints (*xvfb, *window).contains ("window gravity: Static"));
+
+    // Another top-level window with a native title bar is the framework's alone: shown when it
+    // is shown (whatever the main window is doing), with the framework's own hints.
+    window->setVisible (false);
+    juce::DocumentWindow other ("other", juce::Colours::grey, juce::DocumentWindow::allButtons, true);
+    other.setUsingNativeTitleBar (true);
+    other.setResizable (true, false);
+    other.setResizeLimits (200, 100, 800, 600);
+    other.setBounds (50, 60, 300, 200);
+    other.setVisible (true);
+    settleEvents();
+
+    const auto otherId = juce::String ((juce::pointer_sized_uint) other.getWindowHandle());
+    EXPECT_TRUE (xvfb->run ("xwininfo", { "-id", otherId }).out.contains ("Map State: IsViewable"));
+    EXPECT_FALSE (normalHints (*xvfb, other).contains ("window gravity")) << normalHints (*xvfb, other);
+    EXPECT_EQ (other.getBounds(), R (50, 60, 300, 200));
+
+    // A change of resizability makes the framework replace the main window's native window
+    // (creating and placing the new one while the old one is still the window's peer): the new
+    // one is the layer's, with the window's own limits, and the window stays where it was.
+    window->setVisible (true);
+    window->setResizable (false, false);
+    window->setResizable (true, true);
+    flushRequests();
+    const auto hints = normalHints (*xvfb, *window);
+    EXPECT_TRUE (hints.contains ("window gravity: Static")) << hints;
+    EXPECT_TRUE (hints.contains ("minimum size: 460 by 184")) << hints;
+
+    settleEvents();
+    EXPECT_EQ (window->getBounds(), R (500, 356, 920, 368));
+}
+
 TEST_F (WindowFixture, CarriesTheProgramsIconOnItsNativeWindow)
 {
     const auto window = openWindow();

@@ -167,7 +167,6 @@ X11WindowManagerLayer::X11WindowManagerLayer (juce::ResizableWindow& windowToUse
 
 X11WindowManagerLayer::~X11WindowManagerLayer()
 {
-    cancelPendingUpdate();
     window.removeComponentListener (this);
     uninstall (*this);
 }
@@ -287,9 +286,10 @@ bool X11WindowManagerLayer::updateHeld (unsigned long handle)
         }
     }
 
-    // Let go: the window gets its size back once the geometry the manager gave it is taken.
-    if (held && ! nowHeld)
-        triggerAsyncUpdate();
+    // Let go: the manager gives the window a size of its own now (in a step or several), and
+    // the window gets the rules' size back once that has been taken as the user's.
+    if (held != nowHeld)
+        releasing = held;
 
     held = nowHeld;
     return held;
@@ -298,12 +298,6 @@ bool X11WindowManagerLayer::updateHeld (unsigned long handle)
 bool X11WindowManagerLayer::holdsSize()
 {
     return updateHeld (windowHandle());
-}
-
-void X11WindowManagerLayer::handleAsyncUpdate()
-{
-    if (onReleased != nullptr)
-        onReleased();
 }
 
 void X11WindowManagerLayer::geometryRead (unsigned long handle, juce::Rectangle<int> bounds)
@@ -328,8 +322,23 @@ void X11WindowManagerLayer::componentMovedOrResized (juce::Component&, bool, boo
 {
     const auto sight = std::exchange (lastSight, std::nullopt);
 
-    if (! sight.has_value() || sight->verdict != ResizeLedger::Verdict::stale
-        || sight->handle != windowHandle() || toLogical (sight->bounds) != window.getScreenBounds())
+    if (! sight.has_value() || sight->handle != windowHandle() || toLogical (sight->bounds) != window.getScreenBounds())
+        return;
+
+    // The manager's own size for the window it let go of: the window has stored it (its
+    // resized() ran first), and may now take the rules' size. A step of the manager's that only
+    // moves the window, or repeats an earlier size, is not that size yet.
+    if (releasing && sight->verdict == ResizeLedger::Verdict::users)
+    {
+        releasing = false;
+
+        if (onReleased != nullptr)
+            onReleased();
+
+        return;
+    }
+
+    if (sight->verdict != ResizeLedger::Verdict::stale)
         return;
 
     // A manager that holds the window maximised or full screen refuses every other size; one

@@ -32,8 +32,7 @@
     maximised or full screen (_NET_WM_STATE), where it would only be refused.
     Message thread only. */
 class X11WindowManagerLayer final : public WindowManagerLayer,
-                                    private juce::ComponentListener,
-                                    private juce::AsyncUpdater
+                                    private juce::ComponentListener
 {
 public:
     explicit X11WindowManagerLayer (juce::ResizableWindow& window);
@@ -63,7 +62,6 @@ public:
 
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
-    void handleAsyncUpdate() override;
 
     /** The X window of the window's current peer, or 0. */
     unsigned long windowHandle() const;
@@ -85,7 +83,7 @@ private:
     juce::ResizableWindow& window;
     ResizeLedger ledger;
     std::optional<Sight> lastSight;
-    bool held = false;
+    bool held = false, releasing = false;
 
     JUCE_DECLARE_NON_COPYABLE (X11WindowManagerLayer)
 };

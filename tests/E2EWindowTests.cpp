@@ -604,6 +604,17 @@ TEST_P (E2EWindowHeld, RowAndMenuSizeLeaveTheProgramIdleAndTheRestoreStoresItsOw
     ASSERT_TRUE (run.waitForGeometry (isHeld)) << run.geometry().toString();
     ASSERT_TRUE (run.syncWithProgram (designHeightFor (1))) << run.problem;
 
+    // What the held window costs when nothing happens (it repaints as the list is probed), to
+    // tell idle from busy in any build.
+    const auto processorSecondsOver8s = [&]
+    {
+        const auto before = run.processorSeconds();
+        juce::Thread::sleep (8000);
+        return run.processorSeconds() - before;
+    };
+    const auto idle = processorSecondsOver8s();
+    EXPECT_GE (idle, 0.0);
+
     // A second row: the content, fitted into the held window, grows into the black band above
     // it (the window's background; the skin's own is never pure black).
     installProducts (root, 2);
@@ -621,12 +632,10 @@ TEST_P (E2EWindowHeld, RowAndMenuSizeLeaveTheProgramIdleAndTheRestoreStoresItsOw
     ASSERT_TRUE (run.pickFromMenu (designHeightFor (2), { "Down", "Down", "Down", "Down", "Down", "Down", "Return" }, [&] { return ! run.menuIsOpen(); }))
         << run.problem;
 
-    // Idle: a window that asked again at every refusal kept a core busy for good (some 40 %).
-    const auto before = run.processorSeconds();
-    juce::Thread::sleep (8000);
-    const auto used = run.processorSeconds() - before;
-    EXPECT_GE (before, 0.0);
-    EXPECT_LT (used, 0.8) << "processor seconds over 8 s, held at " << run.geometry().toString();
+    // Still idle: a window that asked again at every refusal kept a core busy for good (some
+    // 30 to 50 % of it, ten times the idle cost).
+    const auto used = processorSecondsOver8s();
+    EXPECT_LT (used, 2.0 * idle + 0.2) << "processor seconds over 8 s, idle " << idle << ", held at " << run.geometry().toString();
     EXPECT_TRUE (isHeld (run.geometry())) << run.geometry().toString();
 
     // Restored (floated, for the tiling manager): the manager gives the window a size, the

@@ -108,29 +108,29 @@ XvfbSession::XvfbSession (Options options)
     running = true;
 }
 
-juce::String XvfbSession::nameOf (Manager manager)
+namespace
 {
-    switch (manager)
+    struct ManagerNames
     {
-        case Manager::openbox:  return "Openbox";
-        case Manager::metacity: return "Metacity";
-        case Manager::i3:       return "I3";
-    }
+        const char* shown;
+        const char* program;
+    };
 
-    return {};
-}
-
-juce::String XvfbSession::programOf (Manager manager)
-{
-    switch (manager)
+    ManagerNames namesOf (XvfbSession::Manager manager)
     {
-        case Manager::openbox:  return "openbox";
-        case Manager::metacity: return "metacity";
-        case Manager::i3:       return "i3";
-    }
+        switch (manager)
+        {
+            case XvfbSession::Manager::openbox:  return { "Openbox", "openbox" };
+            case XvfbSession::Manager::metacity: return { "Metacity", "metacity" };
+            case XvfbSession::Manager::i3:       return { "I3", "i3" };
+        }
 
-    return {};
-}
+        return { "", "" };
+    }
+} // namespace
+
+juce::String XvfbSession::nameOf (Manager manager)    { return namesOf (manager).shown; }
+juce::String XvfbSession::programOf (Manager manager) { return namesOf (manager).program; }
 
 bool XvfbSession::startWindowManager (Manager manager)
 {

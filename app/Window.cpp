@@ -64,8 +64,8 @@ KorvelaApplication::Window::Window (const juce::String& name, juce::PropertiesFi
     // the look-and-feel, which calls resized); neither is the user's resize.
     const juce::ScopedValueSetter<bool> placing (applyingScale, true);
 
-    // The framework centres in the display's usable area: the desktop's panels as they are now.
-    qiro::updateUsableAreas();
+    // The framework centres in the display's usable area, which setScale has just brought up
+    // to date with the desktop's panels.
     centreWithSize (getWidth(), getHeight());
 
     // The native window is final now (the title bar and resizability recreate it), so the

@@ -5,6 +5,12 @@
 using R = juce::Rectangle<int>;
 using Verdict = ResizeLedger::Verdict;
 
+/** Verdicts print as their names in test failures. */
+static void PrintTo (Verdict v, std::ostream* os)
+{
+    *os << (v == Verdict::ownRequest ? "ownRequest" : v == Verdict::stale ? "stale" : "users");
+}
+
 namespace
 {
     constexpr ResizeLedger::WindowId firstWindow = 0x400001, newWindow = 0x600001;

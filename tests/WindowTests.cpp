@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-using testing_support::runMessageLoopFor;
 using testing_support::runMessageLoopUntil;
 using R = juce::Rectangle<int>;
 
@@ -40,12 +39,40 @@ protected:
     std::unique_ptr<KorvelaApplication::Window> openWindow()
     {
         auto window = std::make_unique<KorvelaApplication::Window> ("QIRO KORVELA", settings);
-        settleEvents();
+        settle (*window);
         return window;
     }
 
-    /** Lets the X server's answers to the window's requests arrive and be handled. */
-    static void settleEvents() { runMessageLoopFor (200); }
+    /** Runs the message loop until the X server's own record of the window (its geometry, as
+        xwininfo reads it, at most every 50 ms) satisfies the condition. */
+    static bool untilServerShows (juce::Component& window, const std::function<bool (const juce::String& info)>& condition)
+    {
+        const auto id = juce::String ((juce::pointer_sized_uint) window.getWindowHandle());
+        auto lastLook = juce::Time::getMillisecondCounter() - 1000;
+
+        return runMessageLoopUntil ([&]
+        {
+            if (juce::Time::getMillisecondCounter() - lastLook < 50)
+                return false;
+
+            lastLook = juce::Time::getMillisecondCounter();
+            return condition (xvfb->run ("xwininfo", { "-id", id }).out);
+        }, 20000);
+    }
+
+    /** Waits until the X server has taken the window's requests: it has the window where the
+        window says it is (without a window manager it takes each as it comes). */
+    static void settle (juce::Component& window)
+    {
+        const auto value = [] (const juce::String& info, const char* label) { return info.fromFirstOccurrenceOf (label, false, false).trim().getIntValue(); };
+        const auto atBounds = [&] (const juce::String& info)
+        {
+            return R (value (info, "Absolute upper-left X:"), value (info, "Absolute upper-left Y:"),
+                      value (info, "Width:"), value (info, "Height:")) == window.getScreenBounds();
+        };
+
+        EXPECT_TRUE (untilServerShows (window, atBounds)) << window.getScreenBounds().toString();
+    }
 
     static KorvelaApplication::Scaler& scalerOf (KorvelaApplication::Window& window)
     {
@@ -158,10 +185,8 @@ TEST_F (WindowFixture, TheLayerServesEachOfTheWindowsNativeWindowsAndNoOtherWind
     other.setResizeLimits (200, 100, 800, 600);
     other.setBounds (50, 60, 300, 200);
     other.setVisible (true);
-    settleEvents();
-
-    const auto otherId = juce::String ((juce::pointer_sized_uint) other.getWindowHandle());
-    EXPECT_TRUE (xvfb->run ("xwininfo", { "-id", otherId }).out.contains ("Map State: IsViewable"));
+    EXPECT_TRUE (untilServerShows (other, [] (const juce::String& info) { return info.contains ("Map State: IsViewable"); }));
+    settle (other);
     EXPECT_FALSE (normalHints (*xvfb, other).contains ("window gravity")) << normalHints (*xvfb, other);
     EXPECT_EQ (other.getBounds(), R (50, 60, 300, 200));
 
@@ -176,7 +201,7 @@ TEST_F (WindowFixture, TheLayerServesEachOfTheWindowsNativeWindowsAndNoOtherWind
     EXPECT_TRUE (hints.contains ("window gravity: Static")) << hints;
     EXPECT_TRUE (hints.contains ("minimum size: 460 by 184")) << hints;
 
-    settleEvents();
+    settle (*window);
     EXPECT_EQ (window->getBounds(), R (500, 356, 920, 368));
 }
 
@@ -205,7 +230,7 @@ TEST_F (WindowFixture, MenuSizesAreAppliedButNeverStored)
     for (const auto& c : cases)
     {
         content.onZoom (c.picked);
-        settleEvents();
+        settle (*window);
 
         EXPECT_EQ (window->getBounds().getWidth(), c.width) << c.picked;
         EXPECT_EQ (window->getBounds().getHeight(), c.height) << c.picked;
@@ -213,7 +238,7 @@ TEST_F (WindowFixture, MenuSizesAreAppliedButNeverStored)
     }
 
     content.onZoom (0.85f);
-    settleEvents();
+    settle (*window);
     window.reset();
     EXPECT_FALSE (settings.containsKey ("size")) << "neither the menu nor closing the window stores the size";
 }
@@ -234,7 +259,7 @@ TEST_F (WindowFixture, HandResizeStoresItsScaleAndCentresTheContent)
     sandbox.installs.install (2, { "APP" });
     sandbox.installs.install (7, { "APP" });
     qiro::MainComponentTestAccess (scaler.content).refresh();
-    settleEvents();
+    settle (*window);
 
     EXPECT_EQ (window->getWidth(), 1000);
     EXPECT_EQ (window->getHeight(), 437);   // 402 * 1000 / 920, rounded
@@ -251,12 +276,12 @@ TEST_F (WindowFixture, RequestedScaleComesBackWhenTheRowThatForcedItDownGoes)
 
     sandbox.installs.install (25, { "CLAP" });
     qiro::MainComponentTestAccess (content).refresh();
-    settleEvents();
+    settle (*window);
     EXPECT_EQ (window->getBounds().withZeroOrigin(), R (0, 0, 892, 1016)) << "1016 / 1048 of the design size";
 
     sandbox.installs.uninstall (25, "CLAP");
     qiro::MainComponentTestAccess (content).refresh();
-    settleEvents();
+    settle (*window);
     EXPECT_EQ (window->getBounds().withZeroOrigin(), R (0, 0, 920, 1014));
 
     EXPECT_FALSE (settings.containsKey ("size"));
@@ -278,9 +303,9 @@ TEST_F (WindowFixture, StaysOnTheDisplayBelowItsTopMargin)
     for (const auto& c : cases)
     {
         window->setTopLeftPosition (c.movedTo);
-        settleEvents();
+        settle (*window);
         content.onZoom (1.0f);
-        settleEvents();
+        settle (*window);
         EXPECT_EQ (window->getPosition(), c.expected) << c.movedTo.toString();
     }
 }
@@ -340,7 +365,6 @@ TEST_F (WindowFixture, ViewMenuShownByAClickTicksTheScaleAndDisablesWhatDoesNotF
     const auto button = qiro::MainComponentTestAccess (content).skinButton().getScreenBounds().getCentre();
     ASSERT_EQ (xvfb->run ("xdotool", { "mousemove", juce::String (button.x), juce::String (button.y), "click", "1" }).exitCode, 0);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! shownMenuItems (*window).empty(); }, 20000)) << "the click opens the menu";
-    runMessageLoopFor (200);
 
     const auto bigger = juce::String ("  (BIGGER THAN THIS SCREEN)");
     const std::vector<ShownItem> expected {
@@ -360,6 +384,7 @@ TEST_F (WindowFixture, ViewMenuShownByAClickTicksTheScaleAndDisablesWhatDoesNotF
         { "QIRO KORVELA 1.0.15  |  QUENDAL", false, false },
     };
 
+    // The menu's window fills in all its items at once.
     const auto shown = shownMenuItems (*window);
     ASSERT_EQ (shown.size(), expected.size());
 
@@ -367,5 +392,5 @@ TEST_F (WindowFixture, ViewMenuShownByAClickTicksTheScaleAndDisablesWhatDoesNotF
         EXPECT_TRUE (shown[i] == expected[i]) << i << ": " << shown[i].text << " enabled " << shown[i].enabled << " ticked " << shown[i].ticked;
 
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoopFor (200);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return shownMenuItems (*window).empty(); }, 20000));
 }

@@ -294,8 +294,9 @@ namespace
             installs.install (i, { "VST3" });
     }
 
-    /** Runs the cases side by side (each on an X server of its own), at most four at a time. */
-    void sideBySide (size_t count, const std::function<void (size_t)>& runCase, size_t atOnce = 4)
+    /** Runs independent cases side by side, each on an X server of its own, at most `atOnce`
+        at a time (the machine runs other tests too). */
+    void sideBySide (size_t count, const std::function<void (size_t)>& runCase, size_t atOnce = 3)
     {
         for (size_t first = 0; first < count; first += atOnce)
         {
@@ -399,10 +400,12 @@ TEST_P (E2EWindowScreens, HandResizeIsStoredAndTheNextStartOpensAtIt)
         { "below the limits: the manager holds it at 460 x h / 2", true, 300, 100, { 0, 0, 460, 184 }, 0.5, { 0, 0, 460, 184 } },
     };
 
-    for (const auto& c : cases)
+    sideBySide (cases.size(), [&] (size_t index)
     {
+        const auto& c = cases[index];
+
         if (c.needsManager && ! GetParam().managed)
-            continue;
+            return;
 
         SCOPED_TRACE (c.what);
         XvfbSession xvfb (GetParam().options (1920, 1080));
@@ -429,7 +432,7 @@ TEST_P (E2EWindowScreens, HandResizeIsStoredAndTheNextStartOpensAtIt)
         ASSERT_TRUE (bounds.has_value());
         EXPECT_EQ (bounds->withZeroOrigin(), c.next);
         EXPECT_TRUE (again.waitForGeometry ([&] (R g) { return g == *bounds; })) << again.geometry().toString();
-    }
+    });
 }
 
 TEST_P (E2EWindowScreens, RowsOfNewlyInstalledProductsResizeTheWindow)

@@ -45,9 +45,16 @@ public:
         void closeButtonPressed() override;
 
     private:
+        /** The window's size for the applied scale at this design height, kept on the display. */
+        void applySize (int designHeight);
+
         juce::PropertiesFile& settings;
         float scale = 1.0f;
         bool applyingScale = true;
+
+        // Set while the window manager holds the window at a size of its own, when the zoom
+        // rules had a size to give it: they give it once the manager lets go.
+        bool sizeWaiting = false;
 
         // Declared last, so that it goes first, while the window still has its native peer.
         std::unique_ptr<WindowManagerLayer> windowManager;

@@ -2,8 +2,31 @@
 
 #include <algorithm>
 
-void ResizeLedger::requested (juce::Rectangle<int> bounds)
+void ResizeLedger::follow (WindowId window)
 {
+    if (window == windowId)
+        return;
+
+    *this = ResizeLedger();
+    windowId = window;
+}
+
+void ResizeLedger::settleAt (juce::Rectangle<int> seen)
+{
+    // What the window was last seen at stays as the first entry: until the manager answers
+    // the next request, the window can still be seen there.
+    pending.assign (1, seen);
+    repeatsWithoutProgress = 0;
+}
+
+void ResizeLedger::requested (WindowId window, juce::Rectangle<int> bounds)
+{
+    follow (window);
+
+    // Asking for something else is a new exchange, with its own repeats.
+    if (latestRequest != bounds)
+        repeatsWithoutProgress = 0;
+
     // The same bounds twice in a row (the framework repeating itself) add nothing to wait for.
     if (pending.empty() || pending.back() != bounds)
         pending.push_back (bounds);
@@ -11,11 +34,9 @@ void ResizeLedger::requested (juce::Rectangle<int> bounds)
     latestRequest = bounds;
 }
 
-ResizeLedger::Verdict ResizeLedger::observed (juce::Rectangle<int> bounds)
+ResizeLedger::Verdict ResizeLedger::observed (WindowId window, juce::Rectangle<int> bounds)
 {
-    // What the window was last seen at stays as the first entry: until the manager answers
-    // the next request, the window can still be seen there.
-    const auto settleAt = [this] (juce::Rectangle<int> seen) { pending.assign (1, seen); };
+    follow (window);
 
     if (latestRequest.has_value() && bounds == *latestRequest)
     {
@@ -27,8 +48,14 @@ ResizeLedger::Verdict ResizeLedger::observed (juce::Rectangle<int> bounds)
 
     if (exact != pending.end())
     {
-        // The manager works through the requests in order: those before this one are done.
-        pending.erase (pending.begin(), exact);
+        // The manager works through the requests in order: those before this one are done,
+        // and that it got further is worth asking again for.
+        if (exact != pending.begin())
+        {
+            pending.erase (pending.begin(), exact);
+            repeatsWithoutProgress = 0;
+        }
+
         return Verdict::stale;
     }
 
@@ -47,4 +74,13 @@ ResizeLedger::Verdict ResizeLedger::observed (juce::Rectangle<int> bounds)
     settleAt (bounds);
     latestRequest.reset();
     return Verdict::users;
+}
+
+std::optional<juce::Rectangle<int>> ResizeLedger::repeatRequest()
+{
+    if (! latestRequest.has_value() || repeatsWithoutProgress >= maximumRepeats)
+        return std::nullopt;
+
+    ++repeatsWithoutProgress;
+    return latestRequest;
 }

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -16,10 +17,19 @@
     - the latest request, or the latest request's size placed elsewhere (the manager may keep
       a window on the screen, the user may move it): the program's own;
     - a pending rectangle, or a pending size: stale, the manager has not yet caught up. It
-      must not count as the user's, and the latest request should be made again (a framework
+      must not count as the user's, and the latest request may be made again (a framework
       that takes the stale geometry as its own may write it back);
     - anything else: the user's (or another program's), and the latest request is forgotten.
     Whatever it was, the window is then known to be where it was seen.
+
+    A manager may also refuse a request for good (a maximised window, a tiled one): it then
+    answers every request with the geometry it keeps. Asking again is therefore bounded: after
+    a few stale sights that bring nothing newer, the latest request is not made again, though
+    it stays pending, so that a late answer to it still counts as the program's own.
+
+    The requests and sights belong to one native window. A call for another window starts the
+    ledger afresh for that one: what was asked of a window the framework has replaced is never
+    answered by its successor.
     Platform-free decisions only; a platform layer feeds it, in physical pixels. */
 class ResizeLedger
 {
@@ -31,16 +41,34 @@ public:
         users
     };
 
-    /** The program asked for these bounds. */
-    void requested (juce::Rectangle<int> bounds);
+    /** The native window the calls are about, as the platform names it. */
+    using WindowId = std::uint64_t;
+
+    /** How often a request is made again while the manager's answers bring nothing newer. */
+    static constexpr int maximumRepeats = 3;
+
+    /** The program asked for these bounds of the window. */
+    void requested (WindowId window, juce::Rectangle<int> bounds);
 
     /** The window is seen at these bounds: what they are, and what is still pending after. */
-    Verdict observed (juce::Rectangle<int> bounds);
+    Verdict observed (WindowId window, juce::Rectangle<int> bounds);
 
-    /** The latest bounds asked for, unless the user changed the window since. */
-    std::optional<juce::Rectangle<int>> latest() const noexcept { return latestRequest; }
+    /** The latest bounds asked for of the window, unless the user changed it since. */
+    std::optional<juce::Rectangle<int>> latest (WindowId window) const noexcept
+    {
+        return window == windowId ? latestRequest : std::nullopt;
+    }
+
+    /** After a stale sight: the bounds to ask for again, or nothing when the manager has been
+        asked again maximumRepeats times without answering anything newer in between. */
+    std::optional<juce::Rectangle<int>> repeatRequest();
 
 private:
+    void settleAt (juce::Rectangle<int> seen);
+    void follow (WindowId window);
+
+    WindowId windowId = 0;
     std::vector<juce::Rectangle<int>> pending;
     std::optional<juce::Rectangle<int>> latestRequest;
+    int repeatsWithoutProgress = 0;
 };

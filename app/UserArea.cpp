@@ -86,6 +86,8 @@ juce::Rectangle<int> chooseUserArea (const std::vector<DisplayAreas>& displays,
 
 juce::Rectangle<int> userAreaFor (const juce::Component& component)
 {
+    updateUsableAreas();
+
     std::vector<DisplayAreas> displays;
 
     for (const auto& d : juce::Desktop::getInstance().getDisplays().displays)
@@ -97,6 +99,15 @@ juce::Rectangle<int> userAreaFor (const juce::Component& component)
         shownBounds = component.getScreenBounds();
 
     return chooseUserArea (displays, shownBounds, juce::Desktop::getMousePosition());
+}
+
+juce::Rectangle<int> usableArea (juce::Rectangle<int> totalArea, std::optional<juce::Rectangle<int>> workArea) noexcept
+{
+    if (! workArea.has_value())
+        return totalArea;
+
+    const auto usable = totalArea.getIntersection (*workArea);
+    return usable.isEmpty() ? totalArea : usable;
 }
 
 float scaleToFit (float width, float height, int designHeight) noexcept

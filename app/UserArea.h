@@ -30,8 +30,21 @@ juce::Rectangle<int> chooseUserArea (const std::vector<DisplayAreas>& displays,
                                      juce::Point<int> point);
 
 /** The usable area of the display that holds the component (its screen bounds while it shows,
-    else the mouse position), from the desktop's displays; empty when there is none. */
+    else the mouse position), from the desktop's displays, their usable areas brought up to date
+    first (updateUsableAreas); empty when there is none. */
 juce::Rectangle<int> userAreaFor (const juce::Component& component);
+
+/** A display's usable area: its total area cut to the desktop's work area (what the desktop's
+    panels and docks leave free), both in the display's units; the whole display when there is
+    no work area, or when the work area leaves nothing of this display. */
+juce::Rectangle<int> usableArea (juce::Rectangle<int> totalArea, std::optional<juce::Rectangle<int>> workArea) noexcept;
+
+/** Sets each of the desktop's displays' usable area from the desktop's work area as it is now,
+    where the framework leaves it at the whole display (X11, from the root window's work area
+    of the current desktop); elsewhere the framework's own stands. Whatever lets the framework
+    read the usable areas (its centring, a window's constrainer) calls this first, so that a
+    panel added or moved since is followed. */
+void updateUsableAreas();
 
 /** The largest uniform scale at which 920 by designHeight units fit into width by height:
     min (width / 920, height / max (1, designHeight)), in single precision. */

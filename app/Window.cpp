@@ -5,6 +5,7 @@
 #include "app/WindowManagerLayer.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -38,6 +39,13 @@ KorvelaApplication::Window::Window (const juce::String& name, juce::PropertiesFi
     // From here on the desktop's window manager sees the window's own bounds and limits.
     windowManager = WindowManagerLayer::attachTo (*this);
 
+    if (windowManager != nullptr)
+        windowManager->onReleased = [this]
+        {
+            if (std::exchange (sizeWaiting, false))
+                setScale (scale);
+        };
+
     setUsingNativeTitleBar (true);
 
     auto scaler = std::make_unique<Scaler> (settings);
@@ -56,6 +64,8 @@ KorvelaApplication::Window::Window (const juce::String& name, juce::PropertiesFi
     // the look-and-feel, which calls resized); neither is the user's resize.
     const juce::ScopedValueSetter<bool> placing (applyingScale, true);
 
+    // The framework centres in the display's usable area, which setScale has just brought up
+    // to date with the desktop's panels.
     centreWithSize (getWidth(), getHeight());
 
     // The native window is final now (the title bar and resizability recreate it), so the
@@ -85,9 +95,28 @@ void KorvelaApplication::Window::setScale (float requestedScale)
     // The resizes below call resized(); they are the zoom rules' own, not the user's.
     const juce::ScopedValueSetter<bool> applying (applyingScale, true);
 
+    // The limits keep the window on the display's usable area too: as the panels are now.
+    qiro::updateUsableAreas();
+
     setResizeLimits (juce::roundToInt ((float) qiro::MainComponent::designWidth * minimumScale), designHeight / 2,
                      juce::roundToInt ((float) qiro::MainComponent::designWidth * maximumScale), 2 * designHeight);
 
+    // A maximised or full-screen window keeps the manager's size whatever is asked; the rules'
+    // size waits until the manager lets go, at the scale and design height of that moment.
+    sizeWaiting = windowManager != nullptr && windowManager->holdsSize();
+
+    if (! sizeWaiting)
+        applySize (designHeight);
+
+    // A window that was cut to a small display may keep its size while the design height
+    // changes; the content must be fitted again all the same.
+    if (scaler != nullptr)
+        scaler->resized();
+}
+
+void KorvelaApplication::Window::applySize (int designHeight)
+{
+    // The applied scale is lowered to what fits the display; the requested one is kept.
     auto applied = scale;
 
     if (const auto fit = qiro::fitScale (qiro::userAreaFor (*this), designHeight))
@@ -113,11 +142,6 @@ void KorvelaApplication::Window::setScale (float requestedScale)
                        juce::jmin (bounds.getHeight(), room));
         }
     }
-
-    // A window that was cut to a small display may keep its size while the design height
-    // changes; the content must be fitted again all the same.
-    if (scaler != nullptr)
-        scaler->resized();
 }
 
 void KorvelaApplication::Window::resized()

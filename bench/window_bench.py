@@ -8,7 +8,13 @@ started the same way under the same server, it measures:
 and, for the program alone with all 31 products installed at scale 1, its idle processor load
 over a quiet minute, from /proc/PID/stat.
 
+With --held, it measures instead the processor time of a window that its manager holds at a size
+of its own, for each of openbox and metacity (maximised) and i3 (tiled): one product installed,
+the window held, a second product installed (a new row), 85 % picked from the view menu, then
+the program's processor seconds over the next 8 s. --program runs another build the same way.
+
 Usage: bench/window_bench.py [--build BUILD_DIR] [--runs N] [--idle-seconds S]
+       bench/window_bench.py --held [--program PATH] [--runs N]
 """
 
 import argparse
@@ -102,14 +108,107 @@ def catalogue_names(program):
     return [line.rstrip()[:-1].rstrip() for line in out.splitlines() if line.strip()]
 
 
+def x_tool(display, *args, timeout=30):
+    return subprocess.run(list(args), env=dict(os.environ, DISPLAY=display), capture_output=True, text=True,
+                          timeout=timeout)
+
+
+def wait_for(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            sys.exit(f"gave up waiting for {what}")
+        time.sleep(0.1)
+
+
+def start_manager(name, display, home):
+    os.makedirs(home, exist_ok=True)
+    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_RUNTIME_DIR=home)
+    if name == "openbox":
+        command = ["openbox", "--sm-disable"]
+    elif name == "metacity":
+        command = ["metacity"]
+        env.update(GSETTINGS_BACKEND="memory", DBUS_SESSION_BUS_ADDRESS="disabled:")
+    else:
+        config = os.path.join(home, "i3.config")
+        with open(config, "w") as f:
+            f.write("# i3 config file (v4)\nfont pango:monospace 8\nfocus_follows_mouse no\n")
+        command = ["i3", "-c", config]
+    manager = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for(lambda: x_tool(display, "wmctrl", "-m").returncode == 0, 20, name)
+    if name != "i3":
+        wait_for(lambda: "= " in x_tool(display, "xprop", "-root", "_NET_WORKAREA").stdout, 20, "the work area")
+    return manager
+
+
+def geometry(display, window):
+    info = x_tool(display, "xwininfo", "-id", window).stdout
+    value = lambda label: int(info.split(label, 1)[1].split()[0])
+    return value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"), value("Height:")
+
+
+def held_run(program, names, manager_name):
+    """Processor seconds over 8 s after a new row and a menu size, the window held by the manager."""
+    server, display = start_xvfb(1366, 768)
+    with tempfile.TemporaryDirectory() as root:
+        manager = start_manager(manager_name, display, os.path.join(root, "wm"))
+        process = None
+        try:
+            process, _ = start_until_shown(program, isolated_env(root, display, names[:1]))
+            window = x_tool(display, "xdotool", "search", "--sync", "--onlyvisible", "--name", "^QIRO KORVELA$").stdout.split()[0]
+            if manager_name != "i3":
+                wait_for(lambda: geometry(display, window)[2] == 920, 20, "the window's first size")
+                x_tool(display, "wmctrl", "-i", "-r", window, "-b", "add,maximized_vert,maximized_horz")
+            wait_for(lambda: geometry(display, window)[2] > 1300, 20, "the held window")
+            os.makedirs(os.path.join(root, "cf", "VST3", names[1] + ".vst3"))
+            time.sleep(3)   # the probe runs every 2 s
+            x, y, w, h = geometry(display, window)
+            design = 402
+            s = min(w / 920, h / design)
+            bx, by = x + (w - 920 * s) / 2 + 883 * s, y + (h - design * s) / 2 + 29 * s
+            x_tool(display, "xdotool", "mousemove", str(round(bx)), str(round(by)), "click", "1")
+            time.sleep(1)
+            x_tool(display, "xdotool", "key", "--delay", "20", *(["Down"] * 6), "Return")
+            time.sleep(0.5)
+            ticks = cpu_ticks(process.pid)
+            time.sleep(8)
+            return (cpu_ticks(process.pid) - ticks) / os.sysconf("SC_CLK_TCK")
+        finally:
+            if process is not None:
+                stop(process)
+            manager.terminate()
+            manager.wait()
+            server.terminate()
+            server.wait()
+
+
+def held_main(args):
+    program = args.program or os.path.join(args.build, "korvela_artefacts", "Release", "korvela")
+    if not os.access(program, os.X_OK):
+        sys.exit(f"missing {program}")
+    names = catalogue_names(program)
+    print(f"program {program}, {args.runs} runs each, 1366 x 768 Xvfb")
+    for manager_name, how in (("openbox", "maximised"), ("metacity", "maximised"), ("i3", "tiled")):
+        seconds = [held_run(program, names, manager_name) for _ in range(args.runs)]
+        print(f"{manager_name:9s} {how:9s}  processor seconds over 8 s: median {statistics.median(seconds):5.2f}"
+              f"  (runs: {' '.join(f'{v:.2f}' for v in seconds)})")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build")
     parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--held", action="store_true", help="processor time of a maximised or tiled window")
+    parser.add_argument("--program", help="with --held: the program to run (default: the build's)")
     parser.add_argument("--idle-seconds", type=float, default=60.0)
     parser.add_argument("--settle-seconds", type=float, default=3.0,
                         help="time the window stays up before its peak memory is read (covers the first probe pass)")
     args = parser.parse_args()
+
+    if args.held:
+        held_main(args)
+        return
 
     program = os.path.join(args.build, "korvela_artefacts", "Release", "korvela")
     baseline = os.path.join(args.build, "bench", "korvela_empty_window_app_artefacts", "Release", "KORVELA EMPTY WINDOW")

@@ -5,19 +5,32 @@
 using R = juce::Rectangle<int>;
 using Verdict = ResizeLedger::Verdict;
 
+/** Verdicts print as their names in test failures. */
+static void PrintTo (Verdict v, std::ostream* os)
+{
+    *os << (v == Verdict::ownRequest ? "ownRequest" : v == Verdict::stale ? "stale" : "users");
+}
+
 namespace
 {
-    /** One step: the program asks for bounds, or the window is seen at bounds (with the
-        verdict expected). */
+    constexpr ResizeLedger::WindowId firstWindow = 0x400001, newWindow = 0x600001;
+
+    /** One step: the program asks for bounds, the window is seen at bounds (with the verdict
+        expected), or a stale sight is answered (with the bounds asked for again, or none). */
     struct Step
     {
-        bool asked;
+        enum class Kind { ask, seen, repeat };
+
+        Kind kind;
         R bounds;
         Verdict verdict = Verdict::ownRequest;
+        ResizeLedger::WindowId window = firstWindow;
     };
 
-    Step ask (R r)                   { return { true, r }; }
-    Step seen (R r, Verdict verdict) { return { false, r, verdict }; }
+    Step ask (R r, ResizeLedger::WindowId w = firstWindow)                   { return { Step::Kind::ask, r, Verdict::ownRequest, w }; }
+    Step seen (R r, Verdict v, ResizeLedger::WindowId w = firstWindow)       { return { Step::Kind::seen, r, v, w }; }
+    Step repeats (R r)                                                        { return { Step::Kind::repeat, r }; }
+    Step repeatsNothing()                                                     { return { Step::Kind::repeat, R() }; }
 
     struct LedgerCase
     {
@@ -34,6 +47,31 @@ namespace
         auto steps = start;
         steps.insert (steps.end(), more.begin(), more.end());
         return steps;
+    }
+
+    void play (const LedgerCase& c)
+    {
+        SCOPED_TRACE (c.what);
+        ResizeLedger ledger;
+        int index = 0;
+
+        for (const auto& step : c.steps)
+        {
+            SCOPED_TRACE ("step " + std::to_string (index++));
+
+            switch (step.kind)
+            {
+                case Step::Kind::ask:
+                    ledger.requested (step.window, step.bounds);
+                    break;
+                case Step::Kind::seen:
+                    EXPECT_EQ (ledger.observed (step.window, step.bounds), step.verdict) << step.bounds.toString();
+                    break;
+                case Step::Kind::repeat:
+                    EXPECT_EQ (ledger.repeatRequest(), step.bounds.isEmpty() ? std::nullopt : std::optional<R> (step.bounds));
+                    break;
+            }
+        }
     }
 } // namespace
 
@@ -52,6 +90,9 @@ TEST (ResizeLedger, TellsTheUsersGeometryFromLateAnswersToOwnRequests)
           startThen ({ seen (centred, Verdict::ownRequest), seen (R (8, 64, 920, 436), Verdict::users) }) },
         { "the confirmed size seen again is still the program's",
           startThen ({ seen (centred, Verdict::ownRequest), seen (centred, Verdict::ownRequest) }) },
+        { "the same late answer read twice stays stale",
+          startThen ({ seen (applied, Verdict::stale), seen (applied, Verdict::stale), seen (kept, Verdict::stale), seen (kept, Verdict::stale),
+                       seen (centred, Verdict::ownRequest) }) },
         { "requests done before a stale sight no longer count",
           startThen ({ seen (applied, Verdict::stale), seen (content, Verdict::users) }) },
         { "after the user's resize the program's last size is the user's too",
@@ -61,34 +102,68 @@ TEST (ResizeLedger, TellsTheUsersGeometryFromLateAnswersToOwnRequests)
           startThen ({ seen (centred, Verdict::ownRequest), ask (menuPick), seen (centred, Verdict::stale), seen (menuPick, Verdict::ownRequest) }) },
         { "the user's size seen before the manager answers the next request",
           startThen ({ seen (dragged, Verdict::users), ask (menuPick), seen (dragged, Verdict::stale), seen (menuPick, Verdict::ownRequest) }) },
+
+        // A recreated native window is a new exchange: nothing asked of the old one is pending
+        // for it, and the old one's requests are dropped.
+        { "a new window's geometry is judged by what was asked of it alone",
+          startThen ({ seen (applied, Verdict::users, newWindow) }) },
+        { "the new window's own request",
+          startThen ({ ask (kept, newWindow), seen (content, Verdict::users, newWindow) }) },
+        { "what was asked of the new window, answered late",
+          startThen ({ ask (content, newWindow), ask (kept, newWindow), seen (content, Verdict::stale, newWindow), seen (kept, Verdict::ownRequest, newWindow) }) },
     };
 
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        ResizeLedger ledger;
-
-        for (const auto& step : c.steps)
-        {
-            if (step.asked)
-                ledger.requested (step.bounds);
-            else
-                EXPECT_EQ (ledger.observed (step.bounds), step.verdict) << step.bounds.toString();
-        }
-    }
+        play (c);
 }
 
-TEST (ResizeLedger, KeepsTheLatestRequestUntilTheUserTakesOver)
+TEST (ResizeLedger, AsksAgainAfterAStaleSightOnlyWhileTheManagerGetsFurther)
+{
+    // The window is shown, the manager maximises or tiles it, and the program asks for a menu
+    // size, which the manager refuses: it answers every request with the geometry it keeps.
+    const R shown (8, 64, 1350, 640), tile (0, 0, 1366, 768), menuPick (8, 64, 782, 313);
+    const auto refused = std::vector<Step> { ask (shown), seen (shown, Verdict::ownRequest), seen (tile, Verdict::users), ask (menuPick) };
+
+    auto afterRefusals = refused;
+
+    for (int i = 0; i < ResizeLedger::maximumRepeats; ++i)
+        afterRefusals.insert (afterRefusals.end(), { seen (tile, Verdict::stale), repeats (menuPick) });
+
+    const std::vector<LedgerCase> cases {
+        { "refused: asked again a bounded number of times, then no more",
+          [&] { auto s = afterRefusals; s.insert (s.end(), { seen (tile, Verdict::stale), repeatsNothing(), seen (tile, Verdict::stale), repeatsNothing() }); return s; }() },
+        { "refused, and the manager applies the request after all: still the program's own",
+          [&] { auto s = afterRefusals; s.insert (s.end(), { seen (tile, Verdict::stale), repeatsNothing(), seen (menuPick, Verdict::ownRequest) }); return s; }() },
+        { "a new request is a new exchange",
+          [&] { auto s = afterRefusals; s.insert (s.end(), { ask (shown), seen (tile, Verdict::stale), repeats (shown) }); return s; }() },
+        { "a manager working through the requests is asked again at every step",
+          startThen ({ seen (content, Verdict::stale), repeats (centred), seen (applied, Verdict::stale), repeats (centred), seen (applied, Verdict::stale),
+                       repeats (centred), seen (kept, Verdict::stale), repeats (centred), seen (kept, Verdict::stale), repeats (centred),
+                       seen (kept, Verdict::stale), repeats (centred), seen (centred, Verdict::ownRequest) }) },
+        { "nothing to ask again for once the user took over", startThen ({ seen (R (8, 64, 1000, 500), Verdict::users), repeatsNothing() }) },
+    };
+
+    for (const auto& c : cases)
+        play (c);
+}
+
+TEST (ResizeLedger, KeepsTheLatestRequestUntilTheUserTakesOverOrTheWindowIsReplaced)
 {
     ResizeLedger ledger;
-    EXPECT_FALSE (ledger.latest().has_value());
+    EXPECT_FALSE (ledger.latest (firstWindow).has_value());
 
     for (const auto& step : start)
-        ledger.requested (step.bounds);
+        ledger.requested (firstWindow, step.bounds);
 
-    ledger.observed (content);
-    EXPECT_EQ (ledger.latest(), std::optional<R> (centred)) << "a stale sight is answered with the latest request";
+    ledger.observed (firstWindow, content);
+    EXPECT_EQ (ledger.latest (firstWindow), std::optional<R> (centred)) << "a stale sight is answered with the latest request";
+    EXPECT_FALSE (ledger.latest (newWindow).has_value()) << "nothing was asked of another window";
 
-    ledger.observed (R (8, 64, 1000, 500));
-    EXPECT_FALSE (ledger.latest().has_value());
+    ledger.observed (firstWindow, R (8, 64, 1000, 500));
+    EXPECT_FALSE (ledger.latest (firstWindow).has_value());
+
+    ledger.requested (firstWindow, centred);
+    ledger.requested (newWindow, kept);
+    EXPECT_EQ (ledger.latest (newWindow), std::optional<R> (kept));
+    EXPECT_FALSE (ledger.latest (firstWindow).has_value()) << "the replaced window's requests are dropped";
 }

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-using testing_support::runMessageLoopFor;
 using testing_support::runMessageLoopUntil;
 using R = juce::Rectangle<int>;
 
@@ -40,12 +39,40 @@ protected:
     std::unique_ptr<KorvelaApplication::Window> openWindow()
     {
         auto window = std::make_unique<KorvelaApplication::Window> ("QIRO KORVELA", settings);
-        settleEvents();
+        settle (*window);
         return window;
     }
 
-    /** Lets the X server's answers to the window's requests arrive and be handled. */
-    static void settleEvents() { runMessageLoopFor (200); }
+    /** Runs the message loop until the X server's own record of the window (its geometry, as
+        xwininfo reads it, at most every 50 ms) satisfies the condition. */
+    static bool untilServerShows (juce::Component& window, const std::function<bool (const juce::String& info)>& condition)
+    {
+        const auto id = juce::String ((juce::pointer_sized_uint) window.getWindowHandle());
+        auto lastLook = juce::Time::getMillisecondCounter() - 1000;
+
+        return runMessageLoopUntil ([&]
+        {
+            if (juce::Time::getMillisecondCounter() - lastLook < 50)
+                return false;
+
+            lastLook = juce::Time::getMillisecondCounter();
+            return condition (xvfb->run ("xwininfo", { "-id", id }).out);
+        }, 20000);
+    }
+
+    /** Waits until the X server has taken the window's requests: it has the window where the
+        window says it is (without a window manager it takes each as it comes). */
+    static void settle (juce::Component& window)
+    {
+        const auto value = [] (const juce::String& info, const char* label) { return info.fromFirstOccurrenceOf (label, false, false).trim().getIntValue(); };
+        const auto atBounds = [&] (const juce::String& info)
+        {
+            return R (value (info, "Absolute upper-left X:"), value (info, "Absolute upper-left Y:"),
+                      value (info, "Width:"), value (info, "Height:")) == window.getScreenBounds();
+        };
+
+        EXPECT_TRUE (untilServerShows (window, atBounds)) << window.getScreenBounds().toString();
+    }
 
     static KorvelaApplication::Scaler& scalerOf (KorvelaApplication::Window& window)
     {
@@ -127,6 +154,57 @@ TEST_F (WindowFixture, OpensCentredAtTheSavedScaleWithinTheZoomRules)
     }
 }
 
+namespace
+{
+    /** The size hints of a window's X window, as xprop prints them. */
+    juce::String normalHints (const testing_support::XvfbSession& xvfb, juce::Component& window)
+    {
+        const auto id = juce::String ((juce::pointer_sized_uint) window.getWindowHandle());
+        return xvfb.run ("xprop", { "-id", id, "WM_NORMAL_HINTS" }).out;
+    }
+
+    /** Sends the X server what the framework has asked of it so far, before any answer is
+        handled: reading the pointer is a round trip, which sends every request before it. */
+    void flushRequests()
+    {
+        [[maybe_unused]] const auto pointer = juce::Desktop::getMousePosition();
+    }
+} // namespace
+
+TEST_F (WindowFixture, TheLayerServesEachOfTheWindowsNativeWindowsAndNoOtherWindow)
+{
+    const auto window = openWindow();
+    EXPECT_TRUE (normalHints (*xvfb, *window).contains ("window gravity: Static"));
+
+    // Another top-level window with a native title bar is the framework's alone: shown when it
+    // is shown (whatever the main window is doing), with the framework's own hints.
+    window->setVisible (false);
+    juce::DocumentWindow other ("other", juce::Colours::grey, juce::DocumentWindow::allButtons, true);
+    other.setUsingNativeTitleBar (true);
+    other.setResizable (true, false);
+    other.setResizeLimits (200, 100, 800, 600);
+    other.setBounds (50, 60, 300, 200);
+    other.setVisible (true);
+    EXPECT_TRUE (untilServerShows (other, [] (const juce::String& info) { return info.contains ("Map State: IsViewable"); }));
+    settle (other);
+    EXPECT_FALSE (normalHints (*xvfb, other).contains ("window gravity")) << normalHints (*xvfb, other);
+    EXPECT_EQ (other.getBounds(), R (50, 60, 300, 200));
+
+    // A change of resizability makes the framework replace the main window's native window
+    // (creating and placing the new one while the old one is still the window's peer): the new
+    // one is the layer's, with the window's own limits, and the window stays where it was.
+    window->setVisible (true);
+    window->setResizable (false, false);
+    window->setResizable (true, true);
+    flushRequests();
+    const auto hints = normalHints (*xvfb, *window);
+    EXPECT_TRUE (hints.contains ("window gravity: Static")) << hints;
+    EXPECT_TRUE (hints.contains ("minimum size: 460 by 184")) << hints;
+
+    settle (*window);
+    EXPECT_EQ (window->getBounds(), R (500, 356, 920, 368));
+}
+
 TEST_F (WindowFixture, CarriesTheProgramsIconOnItsNativeWindow)
 {
     const auto window = openWindow();
@@ -152,7 +230,7 @@ TEST_F (WindowFixture, MenuSizesAreAppliedButNeverStored)
     for (const auto& c : cases)
     {
         content.onZoom (c.picked);
-        settleEvents();
+        settle (*window);
 
         EXPECT_EQ (window->getBounds().getWidth(), c.width) << c.picked;
         EXPECT_EQ (window->getBounds().getHeight(), c.height) << c.picked;
@@ -160,7 +238,7 @@ TEST_F (WindowFixture, MenuSizesAreAppliedButNeverStored)
     }
 
     content.onZoom (0.85f);
-    settleEvents();
+    settle (*window);
     window.reset();
     EXPECT_FALSE (settings.containsKey ("size")) << "neither the menu nor closing the window stores the size";
 }
@@ -181,7 +259,7 @@ TEST_F (WindowFixture, HandResizeStoresItsScaleAndCentresTheContent)
     sandbox.installs.install (2, { "APP" });
     sandbox.installs.install (7, { "APP" });
     qiro::MainComponentTestAccess (scaler.content).refresh();
-    settleEvents();
+    settle (*window);
 
     EXPECT_EQ (window->getWidth(), 1000);
     EXPECT_EQ (window->getHeight(), 437);   // 402 * 1000 / 920, rounded
@@ -198,12 +276,12 @@ TEST_F (WindowFixture, RequestedScaleComesBackWhenTheRowThatForcedItDownGoes)
 
     sandbox.installs.install (25, { "CLAP" });
     qiro::MainComponentTestAccess (content).refresh();
-    settleEvents();
+    settle (*window);
     EXPECT_EQ (window->getBounds().withZeroOrigin(), R (0, 0, 892, 1016)) << "1016 / 1048 of the design size";
 
     sandbox.installs.uninstall (25, "CLAP");
     qiro::MainComponentTestAccess (content).refresh();
-    settleEvents();
+    settle (*window);
     EXPECT_EQ (window->getBounds().withZeroOrigin(), R (0, 0, 920, 1014));
 
     EXPECT_FALSE (settings.containsKey ("size"));
@@ -225,9 +303,9 @@ TEST_F (WindowFixture, StaysOnTheDisplayBelowItsTopMargin)
     for (const auto& c : cases)
     {
         window->setTopLeftPosition (c.movedTo);
-        settleEvents();
+        settle (*window);
         content.onZoom (1.0f);
-        settleEvents();
+        settle (*window);
         EXPECT_EQ (window->getPosition(), c.expected) << c.movedTo.toString();
     }
 }
@@ -287,7 +365,6 @@ TEST_F (WindowFixture, ViewMenuShownByAClickTicksTheScaleAndDisablesWhatDoesNotF
     const auto button = qiro::MainComponentTestAccess (content).skinButton().getScreenBounds().getCentre();
     ASSERT_EQ (xvfb->run ("xdotool", { "mousemove", juce::String (button.x), juce::String (button.y), "click", "1" }).exitCode, 0);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! shownMenuItems (*window).empty(); }, 20000)) << "the click opens the menu";
-    runMessageLoopFor (200);
 
     const auto bigger = juce::String ("  (BIGGER THAN THIS SCREEN)");
     const std::vector<ShownItem> expected {
@@ -307,6 +384,7 @@ TEST_F (WindowFixture, ViewMenuShownByAClickTicksTheScaleAndDisablesWhatDoesNotF
         { "QIRO KORVELA 1.0.15  |  QUENDAL", false, false },
     };
 
+    // The menu's window fills in all its items at once.
     const auto shown = shownMenuItems (*window);
     ASSERT_EQ (shown.size(), expected.size());
 
@@ -314,5 +392,5 @@ TEST_F (WindowFixture, ViewMenuShownByAClickTicksTheScaleAndDisablesWhatDoesNotF
         EXPECT_TRUE (shown[i] == expected[i]) << i << ": " << shown[i].text << " enabled " << shown[i].enabled << " ticked " << shown[i].ticked;
 
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoopFor (200);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return shownMenuItems (*window).empty(); }, 20000));
 }

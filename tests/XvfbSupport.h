@@ -10,17 +10,34 @@
 namespace testing_support
 {
 
+class Panel;
+
 /** A private X server for tests that need a real display: Xvfb on a free display number of
-    :100 or above (never one a test might reach by default), optionally with openbox as an EWMH window manager. Both are stopped when
-    the object goes. Tests skip themselves (GTEST_SKIP) when Xvfb is not installed. */
+    :100 or above (never one a test might reach by default), optionally with an EWMH window
+    manager (openbox unless another is named) and a desktop scale factor served through
+    XSETTINGS. All are stopped when the object goes. Tests skip themselves (GTEST_SKIP) when Xvfb
+    is not installed; a session whose manager or settings server cannot start is not running. */
 class XvfbSession
 {
 public:
+    /** Window managers of three families: a stacking one, a compositing one and a tiling one
+        (which holds every window at its tile, with a title bar). */
+    enum class Manager
+    {
+        openbox,
+        metacity,
+        i3
+    };
+
     struct Options
     {
         int width = 1920;
         int height = 1080;
         bool windowManager = false;
+        Manager manager = Manager::openbox;   // the one that runs when windowManager is set
+        int scaleFactor = 1;                  // above 1: Gdk/WindowScalingFactor, from xsettingsd
+        int topPanel = 0;                     // above 0: a panel that high at the top (see Panel),
+                                              // there before the manager starts, as on a desktop
     };
 
     explicit XvfbSession (Options options);
@@ -46,11 +63,42 @@ public:
     /** The whole screen as an image, or an invalid image when the screenshot fails. */
     juce::Image screenshot() const;
 
+    /** The manager's name, for test names and messages. */
+    static juce::String nameOf (Manager manager);
+
+    /** The program that runs the manager. */
+    static juce::String programOf (Manager manager);
+
 private:
-    std::unique_ptr<BackgroundProcess> server, windowManager;
-    std::unique_ptr<TempFolder> windowManagerHome;
+    bool startWindowManager (Manager manager);
+    bool startSettingsServer (int scaleFactor);
+
+    std::unique_ptr<BackgroundProcess> server, windowManager, settingsServer;
+    std::unique_ptr<TempFolder> windowManagerHome, settingsFolder;
+    std::unique_ptr<Panel> panel;
     juce::String displayName;
     bool running = false;
+};
+
+/** A desktop panel along the top or the bottom of an X server's screen: a dock window that
+    reserves its height from the work area (its strut), as a desktop's panel does; a window
+    manager then leaves that band out of _NET_WORKAREA. Removed with the object. */
+class Panel
+{
+public:
+    enum class Edge { top, bottom };
+
+    Panel (const XvfbSession& session, Edge edge, int height);
+    ~Panel();
+
+    /** Whether the panel's window was made and shown. */
+    bool isShown() const noexcept { return window != 0; }
+
+private:
+    void* connection = nullptr;
+    unsigned long window = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (Panel)
 };
 
 /** The full path of a program on the PATH, or an empty string. */

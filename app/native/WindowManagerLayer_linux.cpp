@@ -5,6 +5,8 @@
 #include "app/native/WindowManagerLayer_linux.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -38,7 +40,7 @@ namespace
     X11WindowManagerLayer* layerFor (::Window handle)
     {
         for (auto* layer : hooks().layers)
-            if (handle != 0 && layer->windowHandle() == handle)
+            if (layer->owns (handle))
                 return layer;
 
         return nullptr;
@@ -94,7 +96,7 @@ namespace
 
         if (isBoundsRead && result != 0)
             if (auto* layer = layerFor (source))
-                layer->geometryRead ({ *resultX, *resultY, (int) h.geometryWidth, (int) h.geometryHeight });
+                layer->geometryRead (source, { *resultX, *resultY, (int) h.geometryWidth, (int) h.geometryHeight });
 
         return result;
     }
@@ -132,8 +134,13 @@ namespace
         }
     }
 
+    /** The window's peer with this X window. While the framework recreates a native window,
+        the component has two: the old one, which getPeer() still gives, and the new one. */
     juce::ComponentPeer* peerWithHandle (const juce::Component& window, ::Window handle)
     {
+        if (handle == 0)
+            return nullptr;
+
         for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
             if (auto* peer = juce::ComponentPeer::getPeer (i))
                 if (&peer->getComponent() == &window && (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() == handle)
@@ -172,9 +179,14 @@ unsigned long X11WindowManagerLayer::windowHandle() const
     return 0;
 }
 
-juce::Rectangle<int> X11WindowManagerLayer::physicalBounds() const
+bool X11WindowManagerLayer::owns (unsigned long handle) const
 {
-    return juce::Desktop::getInstance().getDisplays().logicalToPhysical (window.getScreenBounds());
+    return peerWithHandle (window, handle) != nullptr;
+}
+
+juce::Rectangle<int> X11WindowManagerLayer::toLogical (juce::Rectangle<int> physical)
+{
+    return juce::Desktop::getInstance().getDisplays().physicalToLogical (physical);
 }
 
 void X11WindowManagerLayer::moveResize (void* display, unsigned long handle, int x, int y, unsigned int width, unsigned int height)
@@ -188,7 +200,7 @@ void X11WindowManagerLayer::moveResize (void* display, unsigned long handle, int
             frame = known->multipliedBy (peer->getPlatformScaleFactor());
 
     const juce::Rectangle<int> bounds (x + frame.getLeft(), y + frame.getTop(), (int) width, (int) height);
-    ledger.requested (bounds);
+    ledger.requested (handle, bounds);
 
     // The hints go first, so the manager weighs the request against limits that allow it.
     writeSizeHints (display, handle);
@@ -206,7 +218,7 @@ bool X11WindowManagerLayer::writeSizeHints (void* display, unsigned long handle)
     hints.flags = PWinGravity | USPosition | USSize;
     hints.win_gravity = StaticGravity;
 
-    const auto bounds = ledger.latest().value_or (juce::Desktop::getInstance().getDisplays().logicalToPhysical (peer->getBounds()));
+    const auto bounds = ledger.latest (handle).value_or (juce::Desktop::getInstance().getDisplays().logicalToPhysical (peer->getBounds()));
     hints.x = bounds.getX();
     hints.y = bounds.getY();
     hints.width = bounds.getWidth();
@@ -240,27 +252,100 @@ bool X11WindowManagerLayer::mayShow() const
     return window.isVisible();
 }
 
-void X11WindowManagerLayer::geometryRead (juce::Rectangle<int> bounds)
+bool X11WindowManagerLayer::updateHeld (unsigned long handle)
 {
-    lastSight = Sight { bounds, ledger.observed (bounds) };
+    using namespace juce::XWindowSystemUtilities;
+
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    auto nowHeld = false;
+
+    if (display != nullptr && handle != 0)
+    {
+        const ScopedXLock lock;
+        const auto state = Atoms::getIfExists (display, "_NET_WM_STATE");
+
+        if (state != None)
+        {
+            const Atom holding[] { Atoms::getIfExists (display, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                                   Atoms::getIfExists (display, "_NET_WM_STATE_MAXIMIZED_HORZ"),
+                                   Atoms::getIfExists (display, "_NET_WM_STATE_FULLSCREEN") };
+
+            // Far more entries than the states a manager defines.
+            const GetXProperty property (display, (::Window) handle, state, 0, 64, false, XA_ATOM);
+
+            if (property.success && property.actualType == XA_ATOM && property.actualFormat == 32)
+            {
+                for (unsigned long i = 0; i < property.numItems && ! nowHeld; ++i)
+                {
+                    long atom = 0;
+                    std::memcpy (&atom, property.data + i * sizeof (long), sizeof (long));
+                    nowHeld = std::any_of (std::begin (holding), std::end (holding),
+                                           [atom] (Atom a) { return a != None && (long) a == atom; });
+                }
+            }
+        }
+    }
+
+    // Let go: the manager gives the window a size of its own now (in a step or several), and
+    // the window gets the rules' size back once that has been taken as the user's.
+    if (held != nowHeld)
+        releasing = held;
+
+    held = nowHeld;
+    return held;
+}
+
+bool X11WindowManagerLayer::holdsSize()
+{
+    return updateHeld (windowHandle());
+}
+
+void X11WindowManagerLayer::geometryRead (unsigned long handle, juce::Rectangle<int> bounds)
+{
+    updateHeld (handle);
+    lastSight = Sight { handle, bounds, ledger.observed (handle, bounds) };
 }
 
 bool X11WindowManagerLayer::isUsersResize() const
 {
     // Only a geometry the framework has just read from the server can be the user's; any other
-    // change of size is the program's own.
-    return lastSight.has_value() && lastSight->verdict == ResizeLedger::Verdict::users
-        && lastSight->bounds.getWidth() == physicalBounds().getWidth()
-        && lastSight->bounds.getHeight() == physicalBounds().getHeight();
+    // change of size is the program's own. Compared as the framework rounds it into the
+    // window's bounds: at a scale factor of 2 an odd physical size has no exact logical one.
+    if (! lastSight.has_value() || lastSight->verdict != ResizeLedger::Verdict::users || lastSight->handle != windowHandle())
+        return false;
+
+    const auto seen = toLogical (lastSight->bounds);
+    return seen.getWidth() == window.getWidth() && seen.getHeight() == window.getHeight();
 }
 
 void X11WindowManagerLayer::componentMovedOrResized (juce::Component&, bool, bool)
 {
     const auto sight = std::exchange (lastSight, std::nullopt);
 
-    if (! sight.has_value() || sight->verdict != ResizeLedger::Verdict::stale || sight->bounds != physicalBounds())
+    if (! sight.has_value() || sight->handle != windowHandle() || toLogical (sight->bounds) != window.getScreenBounds())
         return;
 
-    if (const auto latest = ledger.latest())
-        window.setBounds (juce::Desktop::getInstance().getDisplays().physicalToLogical (*latest));
+    // The manager's own size for the window it let go of: the window has stored it (its
+    // resized() ran first), and may now take the rules' size. A step of the manager's that only
+    // moves the window, or repeats an earlier size, is not that size yet.
+    if (releasing && sight->verdict == ResizeLedger::Verdict::users)
+    {
+        releasing = false;
+
+        if (onReleased != nullptr)
+            onReleased();
+
+        return;
+    }
+
+    if (sight->verdict != ResizeLedger::Verdict::stale)
+        return;
+
+    // A manager that holds the window maximised or full screen refuses every other size; one
+    // that tiles it answers each request with the tile, which the bound on repeats ends.
+    if (held)
+        return;
+
+    if (const auto again = ledger.repeatRequest())
+        window.setBounds (toLogical (*again));
 }

@@ -16,15 +16,20 @@
       than the window's own and a minimum larger than a window cut to a small screen;
     - takes the window's geometry as it reads it when each configure event arrives, an older
       state while the manager is still working through the program's requests, reports it as
-      a resize, and writes it back as its own request at the first paint.
+      a resize, and writes it back as its own request at the first paint;
+    - when it recreates the native window, creates and places the new one while the old one
+      is still the component's peer.
 
-    This layer takes over those X requests for its window, through the framework's table of
-    X functions (the only place that table is touched): the window is mapped only once it is
-    meant to be visible; every move or resize is asked for as the client area's bounds, with
-    static gravity; the size hints carry the window's own limits (the minimum lowered, and the
-    maximum raised, to the bounds the program asked for, so a window cut to a small screen
-    stays cut); and every geometry the framework reads is judged by a ResizeLedger, a stale
-    one being answered by asking for the latest bounds again.
+    This layer takes over those X requests for the window's own X windows (those of its
+    current peer and of the one replacing it; any other window is left to the framework),
+    through the framework's table of X functions (the only place that table is touched): the
+    window is mapped only once it is meant to be visible; every move or resize is asked for as
+    the client area's bounds, with static gravity; the size hints carry the window's own limits
+    (the minimum lowered, and the maximum raised, to the bounds the program asked for, so a
+    window cut to a small screen stays cut); and every geometry the framework reads is judged by
+    a ResizeLedger kept for that X window, a stale one being answered by asking for the latest
+    bounds again, a bounded number of times, and never while the manager holds the window
+    maximised or full screen (_NET_WM_STATE), where it would only be refused.
     Message thread only. */
 class X11WindowManagerLayer final : public WindowManagerLayer,
                                     private juce::ComponentListener
@@ -34,12 +39,14 @@ public:
     ~X11WindowManagerLayer() override;
 
     bool isUsersResize() const override;
+    bool holdsSize() override;
 
-    /** The X window of the window's current peer, or 0. */
-    unsigned long windowHandle() const;
+    /** Whether the X window belongs to the window: its peer's, or that of a peer the framework
+        is creating in place of it. */
+    bool owns (unsigned long handle) const;
 
-    /** The framework asks to move and resize the window to x, y (its frame's corner, as far as
-        it knows the frame) and a size, all physical. */
+    /** The framework asks to move and resize one of the window's X windows to x, y (its
+        frame's corner, as far as it knows the frame) and a size, all physical. */
     void moveResize (void* display, unsigned long handle, int x, int y, unsigned int width, unsigned int height);
 
     /** Writes the window's size hints in place of the framework's; false when the window has
@@ -49,15 +56,26 @@ public:
     /** Whether the framework may map the window now: only while it is meant to be visible. */
     bool mayShow() const;
 
-    /** The framework has read the window's geometry, physical, on the screen. */
-    void geometryRead (juce::Rectangle<int> bounds);
+    /** The framework has read the geometry of one of the window's X windows, physical, on the
+        screen. */
+    void geometryRead (unsigned long handle, juce::Rectangle<int> bounds);
 
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
-    juce::Rectangle<int> physicalBounds() const;
+
+    /** The X window of the window's current peer, or 0. */
+    unsigned long windowHandle() const;
+
+    /** Reads whether the manager holds the X window maximised or full screen, and notices when
+        it lets go. */
+    bool updateHeld (unsigned long handle);
+
+    /** The physical bounds, as the framework turns them into the window's own. */
+    static juce::Rectangle<int> toLogical (juce::Rectangle<int> physical);
 
     struct Sight
     {
+        unsigned long handle;
         juce::Rectangle<int> bounds;
         ResizeLedger::Verdict verdict;
     };
@@ -65,6 +83,7 @@ private:
     juce::ResizableWindow& window;
     ResizeLedger ledger;
     std::optional<Sight> lastSight;
+    bool held = false, releasing = false;
 
     JUCE_DECLARE_NON_COPYABLE (X11WindowManagerLayer)
 };

@@ -16,4 +16,7 @@ ProcessResult XvfbSession::run (const juce::String&, const juce::StringArray&, i
 
 juce::Image XvfbSession::screenshot() const { return {}; }
 
+Panel::Panel (const XvfbSession&, Edge, int) {}
+Panel::~Panel() = default;
+
 } // namespace testing_support

@@ -1,0 +1,9 @@
+#include "app/UserArea.h"
+
+namespace qiro
+{
+
+// Windows: the framework reads each display's work area itself.
+void updateUsableAreas() {}
+
+} // namespace qiro

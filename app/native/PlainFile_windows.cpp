@@ -37,7 +37,7 @@ PlainFileRead readPlainFile (const juce::File& file, size_t maxBytes)
     return result;
 }
 
-juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_t size)
+juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_t size, LinkAtPath)
 {
     if (file.isDirectory())
         return juce::Result::fail ("a folder is in the way");

@@ -160,7 +160,12 @@ std::optional<juce::StringPairArray> readSettingsText (const juce::MemoryBlock& 
     // What this program would write in its place must open again, with these same values:
     // written out, a value can grow several times over (every character beyond ASCII, for
     // one, becomes a numeric reference).
-    const auto saved = parseWithinBounds (settingsText (values));
+    const auto savedText = settingsText (values);
+
+    if (savedText == *text)
+        return values;   // the program's own file, as it wrote it
+
+    const auto saved = parseWithinBounds (savedText);
 
     if (saved == nullptr || valuesOf (*saved) != values)
         return std::nullopt;

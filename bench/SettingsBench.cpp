@@ -1,6 +1,7 @@
 // Opening the settings object on files the program did not write, against opening it on the
-// program's own two-key file. Each file is written afresh before every opening (untimed),
-// because one that is refused is removed to make way for the next save.
+// program's own two-key file. Each file is written afresh before every opening (untimed), as
+// a save would replace one that is refused. Case 7 is the most work the reader accepts: one
+// value of escapes filling the size bound (the framework's reader appends them one by one).
 
 #include "app/Settings.h"
 
@@ -40,7 +41,8 @@ namespace
                     keys += "<VALUE name=\"k" + std::to_string (i) + "\" val=\"1\"/>";
                 return header + "<PROPERTIES>" + keys + "</PROPERTIES>\n";
             }
-            default: return std::string (maxSettingsFileBytes + 1, 'x');
+            case 6: return std::string (maxSettingsFileBytes + 1, 'x');
+            default: return header + "<PROPERTIES><VALUE name=\"x\" val=\"" + repeated ("&quot;", 174000) + "\"/></PROPERTIES>\n";
         }
     }
 
@@ -67,6 +69,6 @@ namespace
     }
 } // namespace
 
-BENCHMARK (openSettingsOn)->ArgNames ({ "file" })->DenseRange (0, 6)->Unit (benchmark::kMillisecond);
+BENCHMARK (openSettingsOn)->ArgNames ({ "file" })->DenseRange (0, 7)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

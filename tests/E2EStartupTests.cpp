@@ -23,22 +23,13 @@ using namespace testing_support;
 
 namespace
 {
-    juce::StringArray linesOf (const juce::String& text)
-    {
-        juce::StringArray lines;
-        lines.addLines (text.trimEnd());
-        lines.removeEmptyStrings();
-        return lines;
-    }
+    /** How long a wait for a state the program reaches may last before the test fails: only a
+        failing run waits this long, and ASan builds on a busy machine are slow to start. */
+    constexpr int patienceMs = 120000;
 
     /** Standard error without the version line that a debug build of the framework prints
         on every start. */
-    juce::StringArray errorLines (const ProcessResult& run)
-    {
-        auto lines = linesOf (run.err);
-        lines.removeString (juce::SystemStats::getJUCEVersion());
-        return lines;
-    }
+    juce::StringArray errorLines (const ProcessResult& run) { return outputLines (run.err); }
 
     /** The "skin" value in the settings file as the program wrote it, or nothing. */
     std::optional<juce::String> storedSkin (const TempFolder& root)
@@ -85,8 +76,8 @@ protected:
     {
         ProcessResult result;
         std::atomic<bool> finished { false };
-        std::thread runner ([&] { result = runProcess (argv, env, root.path(), 60000); finished = true; });
-        runMessageLoopUntil ([&] { return finished.load(); }, 70000);
+        std::thread runner ([&] { result = runProcess (argv, env, root.path(), patienceMs); finished = true; });
+        runMessageLoopUntil ([&] { return finished.load(); }, patienceMs + 10000);
         runner.join();
         return result;
     }
@@ -116,11 +107,11 @@ TEST_F (E2EStartup, CommandsRunWithoutADisplayBesideARunningInstance)
 
     const auto status = runProcess (programPath(), { "--status" }, env, root.path());
     EXPECT_EQ (status.exitCode, 0);
-    EXPECT_EQ (linesOf (status.out).size(), 31);
+    EXPECT_EQ (outputLines (status.out).size(), 31);
 
     const auto snapshot = runProcess (programPath(), { "--snapshot", "shot.png" }, env, root.path(), 120000);
     EXPECT_EQ (snapshot.exitCode, 0);
-    EXPECT_EQ (linesOf (snapshot.out), juce::StringArray ((root / "shot.png").getFullPathName(), (root / "shot-qiro.png").getFullPathName()));
+    EXPECT_EQ (outputLines (snapshot.out), juce::StringArray ((root / "shot.png").getFullPathName(), (root / "shot-qiro.png").getFullPathName()));
     EXPECT_TRUE ((root / "shot.png").existsAsFile());
     EXPECT_TRUE ((root / "shot-qiro.png").existsAsFile());
 
@@ -311,10 +302,10 @@ TEST_F (E2EStartup, StartsTrustOnlyTheirOwnUsersInstanceAndNeverWaitInVain)
             BackgroundProcess start (juce::String (argv.front()), {}, env, root.path());
 
             // Inside the wait for an answer once its message has reached the holder.
-            ASSERT_TRUE (silent->connectionArrives (60000));
+            ASSERT_TRUE (silent->connectionArrives (patienceMs));
             start.signal (SIGTERM);
-            EXPECT_EQ (start.waitForExit (15000), std::optional<int> (0));
-            EXPECT_TRUE (linesOf (start.errors()).isEmpty()) << start.errors();
+            EXPECT_EQ (start.waitForExit (patienceMs), std::optional<int> (0));
+            EXPECT_TRUE (outputLines (start.errors()).isEmpty()) << start.errors();
             continue;
         }
 
@@ -365,7 +356,7 @@ namespace
 
         bool waitForDiagnostic()
         {
-            return process.waitForOutput ([] (const juce::String& out) { return out.startsWith ("QIRO WINDOW") && out.containsChar ('\n'); }, 30000);
+            return process.waitForOutput ([] (const juce::String& out) { return out.startsWith ("QIRO WINDOW") && out.containsChar ('\n'); }, patienceMs);
         }
 
         /** The X window that this process shows (the window manager's frame excluded). */
@@ -379,7 +370,7 @@ namespace
                              .out.trim().upToFirstOccurrenceOf ("\n", false, false);
 
                 return id.isNotEmpty() || ! process.isRunning();
-            }, 30000);
+            }, patienceMs);
 
             return id;
         }
@@ -388,7 +379,7 @@ namespace
             closing it only from then on). */
         bool waitUntilManaged()
         {
-            return eventually ([this] { return xvfb.run ("xprop", { "-id", window(), "WM_STATE" }).out.contains ("Normal"); }, 30000);
+            return eventually ([this] { return xvfb.run ("xprop", { "-id", window(), "WM_STATE" }).out.contains ("Normal"); }, patienceMs);
         }
 
         const XvfbSession& xvfb;
@@ -407,7 +398,7 @@ protected:
 
     int mainWindowCount() const
     {
-        return linesOf (xvfb.run ("xdotool", { "search", "--onlyvisible", "--name", "^QIRO KORVELA$" }).out).size();
+        return outputLines (xvfb.run ("xdotool", { "search", "--onlyvisible", "--name", "^QIRO KORVELA$" }).out).size();
     }
 };
 
@@ -424,21 +415,21 @@ TEST_F (E2EWindowedStartup, SecondPlainStartBringsTheRunningWindowToTheFrontAndE
     WindowedRun beside (xvfb, root, { "notes--draft.txt" });
     ASSERT_TRUE (beside.waitForDiagnostic());
     ASSERT_NE (beside.window(), first.window());
-    ASSERT_TRUE (eventually ([&] { return activeWindow() == beside.window(); }, 15000)) << activeWindow();
+    ASSERT_TRUE (eventually ([&] { return activeWindow() == beside.window(); }, patienceMs)) << activeWindow();
     EXPECT_EQ (mainWindowCount(), 2);
 
     // A plain start while the plainly started window runs.
     auto env = WindowedRun::environmentFor (xvfb, root, "1");
-    const auto plain = runProcess (programPath(), { "open", "this" }, env, root.path(), 30000);
+    const auto plain = runProcess (programPath(), { "open", "this" }, env, root.path(), patienceMs);
 
     EXPECT_EQ (plain.exitCode, 0);
     EXPECT_EQ (plain.out, "") << "no window diagnostic: it opened no window";
     EXPECT_TRUE (errorLines (plain).isEmpty()) << plain.err;
-    EXPECT_TRUE (eventually ([&] { return activeWindow() == first.window(); }, 15000)) << activeWindow();
+    EXPECT_TRUE (eventually ([&] { return activeWindow() == first.window(); }, patienceMs)) << activeWindow();
     EXPECT_EQ (mainWindowCount(), 2);
 
-    EXPECT_EQ (beside.process.stop(), 0);
-    EXPECT_EQ (first.process.stop(), 0);
+    EXPECT_EQ (beside.process.stop (patienceMs), 0);
+    EXPECT_EQ (first.process.stop (patienceMs), 0);
 }
 
 TEST_F (E2EWindowedStartup, PlainStartOpensItsOwnWindowWhileOnlyAStartWithHyphensRuns)
@@ -452,8 +443,8 @@ TEST_F (E2EWindowedStartup, PlainStartOpensItsOwnWindowWhileOnlyAStartWithHyphen
     EXPECT_TRUE (plain.waitForDiagnostic()) << "the start with hyphens holds no lock";
     EXPECT_EQ (mainWindowCount(), 2);
 
-    EXPECT_EQ (plain.process.stop(), 0);
-    EXPECT_EQ (beside.process.stop(), 0);
+    EXPECT_EQ (plain.process.stop (patienceMs), 0);
+    EXPECT_EQ (beside.process.stop (patienceMs), 0);
 }
 
 TEST_F (E2EWindowedStartup, RunningWindowPutsItsSocketBackSoLaterStartsStillHandOver)
@@ -467,17 +458,17 @@ TEST_F (E2EWindowedStartup, RunningWindowPutsItsSocketBackSoLaterStartsStillHand
     // A cleaner of temporary folders removes the socket.
     const auto socket = root / "runtime/qiro-korvela.socket";
     ASSERT_EQ (::unlink (socket.getFullPathName().toRawUTF8()), 0);
-    ASSERT_TRUE (eventually ([&] { return socket.exists(); }, 20000)) << "put back by the running instance";
+    ASSERT_TRUE (eventually ([&] { return socket.exists(); }, patienceMs)) << "put back by the running instance";
 
     auto env = WindowedRun::environmentFor (xvfb, root, "1");
-    const auto plain = runProcess (programPath(), {}, env, root.path(), 30000);
+    const auto plain = runProcess (programPath(), {}, env, root.path(), patienceMs);
 
     EXPECT_EQ (plain.exitCode, 0);
     EXPECT_EQ (plain.out, "") << "no window of its own";
     EXPECT_TRUE (errorLines (plain).isEmpty()) << plain.err;
     EXPECT_EQ (mainWindowCount(), 1);
 
-    EXPECT_EQ (first.process.stop(), 0);
+    EXPECT_EQ (first.process.stop (patienceMs), 0);
 }
 
 TEST_F (E2EWindowedStartup, DiagnosticLineOnlyWhenTheVariableIsNotEmpty)
@@ -495,8 +486,8 @@ TEST_F (E2EWindowedStartup, DiagnosticLineOnlyWhenTheVariableIsNotEmpty)
             ASSERT_TRUE (run.waitForDiagnostic());
         }
 
-        EXPECT_EQ (run.process.stop(), 0);
-        const auto lines = linesOf (run.process.output());
+        EXPECT_EQ (run.process.stop (patienceMs), 0);
+        const auto lines = outputLines (run.process.output());
 
         if (value.isEmpty())
         {
@@ -538,7 +529,7 @@ TEST_P (E2EWindowedQuit, EndsWithCodeZeroAndWritesPendingSettings)
         run.process.signal (GetParam());
     }
 
-    EXPECT_EQ (run.process.waitForExit (10000), std::optional<int> (0));
+    EXPECT_EQ (run.process.waitForExit (patienceMs), std::optional<int> (0));
     EXPECT_EQ (storedSkin (root), std::optional<juce::String> ("1"));
     EXPECT_FALSE ((root / "runtime/qiro-korvela.socket").exists());
 }
@@ -573,7 +564,7 @@ TEST (E2EXSession, EndOfTheSessionWritesTheLastHandResizeAndEndsWithCodeZero)
         const auto shot = xvfb->screenshot();
         return shot.isValid() && isWindowBackground (shot.getPixelAt (bounds.getX() + 460, bounds.getY() + 10))
                               && isWindowBackground (shot.getPixelAt (bounds.getX() + 460, bounds.getY() + 490));
-    }, 30000));
+    }, patienceMs));
 
     const auto sizeOnDisk = [&]
     {
@@ -591,7 +582,7 @@ TEST (E2EXSession, EndOfTheSessionWritesTheLastHandResizeAndEndsWithCodeZero)
     // enough to have got there, the checks below hold all the same).
     xvfb.reset();
 
-    EXPECT_EQ (run.process.waitForExit (20000), std::optional<int> (0));
+    EXPECT_EQ (run.process.waitForExit (patienceMs), std::optional<int> (0));
     EXPECT_NEAR (sizeOnDisk().value_or (0.0), 1000.0 / 920.0, 1.0e-6);
     EXPECT_FALSE ((root / "runtime/qiro-korvela.socket").exists()) << "the instance it held is given up";
 }

@@ -169,9 +169,7 @@ TEST_F (SnapshotCommand, PathsThatCannotBeWrittenArePrintedAndReported)
         EXPECT_FALSE (result.timedOut);
         EXPECT_EQ (result.out, lines ({ c.space, c.qiro }));
 
-        juce::StringArray reported;
-        reported.addLines (result.err.trimEnd());
-        reported.removeString (juce::SystemStats::getJUCEVersion());
+        const auto reported = outputLines (result.err);
 
         juce::StringArray unwritten;
         if (! c.spaceWritten) unwritten.add (c.space.getFullPathName());

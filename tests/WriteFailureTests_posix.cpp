@@ -16,15 +16,6 @@ using namespace testing_support;
 
 namespace
 {
-    juce::StringArray linesOf (const juce::String& text)
-    {
-        juce::StringArray lines;
-        lines.addLines (text.trimEnd());
-        lines.removeEmptyStrings();
-        lines.removeString (juce::SystemStats::getJUCEVersion());
-        return lines;
-    }
-
     /** What stands at a path given as bytes: "png", "file", "folder" or "missing". */
     juce::String kindAt (const std::string& path)
     {
@@ -147,8 +138,8 @@ TEST (WriteFailures, EachIsReportedOnStandardErrorWithExitCodeOne)
 
         EXPECT_FALSE (result.timedOut);
         EXPECT_EQ (result.exitCode, c.exitCode) << result.err;
-        EXPECT_EQ (linesOf (result.out), withFolder (c.out));
-        EXPECT_EQ (linesOf (result.err), withFolder (c.err));
+        EXPECT_EQ (outputLines (result.out), withFolder (c.out));
+        EXPECT_EQ (outputLines (result.err), withFolder (c.err));
 
         for (const auto& [path, kind] : c.after)
             EXPECT_EQ (kindAt (folder.getFullPathName().toStdString() + "/" + path), kind) << path;
@@ -225,7 +216,7 @@ TEST_F (SnapshotCommand, FullDiskKeepsTheOldImagesAndSaysSo)
 
     EXPECT_EQ (result.exitCode, 1);
     EXPECT_EQ (result.out, lines ({ space, qiro }));
-    EXPECT_EQ (linesOf (result.err), juce::StringArray ("QIRO KORVELA: could not write " + space.getFullPathName() + ": the disk is full",
+    EXPECT_EQ (outputLines (result.err), juce::StringArray ("QIRO KORVELA: could not write " + space.getFullPathName() + ": the disk is full",
                                                         "QIRO KORVELA: could not write " + qiro.getFullPathName() + ": the disk is full"));
 
     juce::MemoryBlock nowSpace, nowQiro;

@@ -102,8 +102,8 @@ TEST (WriteFailures, EachIsReportedOnStandardErrorWithExitCodeOne)
           { "<dir>/shot.png", "<dir>/shot-qiro.png" },
           { "QIRO KORVELA: settings will not be kept: the settings folder's name (from XDG_CONFIG_HOME or HOME) is not valid UTF-8, or there is no home folder" },
           2, { { "shot-qiro.png", "png" }, { latin1, "missing" } } },
-        // The probe's folders: a value that is not UTF-8 names no folder, even where one of
-        // those bytes exists (the file is there; the list must not say so).
+        // The probe's folders: a value that is not UTF-8 names no folder, even where a folder of
+        // those bytes holds a plug-in (a name the program cannot spell is not probed).
         { "probe folders whose names are not UTF-8",
           "mkdir -p \"$2/" + latin1 + "/VST3/QIRO ZIRA.vst3\" && CommonProgramW6432=\"$2/" + latin1
               + "\" \"$1\" --status | grep '^QIRO ZIRA '", 0,

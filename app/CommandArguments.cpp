@@ -72,12 +72,17 @@ std::optional<juce::String> strictUtf8 (const char* bytes)
     if (bytes == nullptr)
         return std::nullopt;
 
-    auto text = decodeArgument (bytes);
+    for (auto* p = reinterpret_cast<const unsigned char*> (bytes); *p != 0;)
+    {
+        const auto length = sequenceLength (p);
 
-    if (! isFaithfulText (text))
-        return std::nullopt;
+        if (length == 0)
+            return std::nullopt;
 
-    return text;
+        p += length;
+    }
+
+    return juce::String::fromUTF8 (bytes);
 }
 
 bool leadsToUnspellableHome (const juce::String& path)

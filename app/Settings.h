@@ -15,8 +15,11 @@ juce::PropertiesFile::Options settingsOptions();
     name is not well-formed UTF-8, or there is no home folder: no settings file can be named. */
 juce::File settingsFile();
 
-/** The largest settings file that is read, and the largest that is written. */
-inline constexpr size_t maxSettingsFileBytes = 1 << 20;
+/** The largest settings file that is read, and the largest that is written. The framework's
+    reader takes the escapes of a value one by one, at a cost that grows with the square of
+    their number: at this size the worst file opens in milliseconds (at 1 MiB it took half a
+    second). The program's own file holds two short values. */
+inline constexpr size_t maxSettingsFileBytes = 1 << 16;
 
 /** The most '<' characters (tags, comments and the header alike) that a settings file may
     hold. The framework's reader recurses once per level of nesting, and each key read is

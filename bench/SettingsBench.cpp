@@ -31,18 +31,18 @@ namespace
         {
             case 0: return ownForm;
             case 1: return ownForm.substr (0, ownForm.size() - 14) + std::string (maxSettingsFileBytes - ownForm.size(), ' ') + "</PROPERTIES>\n";
-            case 2: return header + "<PROPERTIES>" + repeated ("<a>", 30000) + repeated ("</a>", 30000) + "</PROPERTIES>\n";
-            case 3: return header + "<PROPERTIES><VALUE name=\"x\" val=\"" + repeated ("&lt;a&gt;", 30000) + repeated ("&lt;/a&gt;", 30000) + "\"/></PROPERTIES>\n";
+            case 2: return header + "<PROPERTIES>" + repeated ("<a>", 8000) + repeated ("</a>", 8000) + "</PROPERTIES>\n";
+            case 3: return header + "<PROPERTIES><VALUE name=\"x\" val=\"" + repeated ("&lt;a&gt;", 3000) + repeated ("&lt;/a&gt;", 3000) + "\"/></PROPERTIES>\n";
             case 4: return header + "<!DOCTYPE PROPERTIES SYSTEM \"/dev/zero\">\n<PROPERTIES><VALUE name=\"skin\" val=\"&z;\"/></PROPERTIES>\n";
             case 5:
             {
                 std::string keys;
-                for (int i = 0; i < 30000; ++i)
+                for (int i = 0; i < 2000; ++i)
                     keys += "<VALUE name=\"k" + std::to_string (i) + "\" val=\"1\"/>";
                 return header + "<PROPERTIES>" + keys + "</PROPERTIES>\n";
             }
             case 6: return std::string (maxSettingsFileBytes + 1, 'x');
-            default: return header + "<PROPERTIES><VALUE name=\"x\" val=\"" + repeated ("&quot;", 174000) + "\"/></PROPERTIES>\n";
+            default: return header + "<PROPERTIES><VALUE name=\"x\" val=\"" + repeated ("&quot;", 10900) + "\"/></PROPERTIES>\n";
         }
     }
 

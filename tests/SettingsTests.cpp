@@ -228,12 +228,12 @@ TEST (SettingsText, OnlyTheProgramsFormWithinTheBoundsIsRead)
         { "256 tags", file (keys (253)), 253 },
         { "257 tags", file (keys (254)), std::nullopt },
         // Escapes are not counted, however many: they neither nest nor add keys.
-        { "10,000 escaped tags in a value", file ("<VALUE name=\"x\" val=\"" + juce::String::repeatedString ("&lt;a&gt;", 10000).toStdString() + "\"/>"), 1 },
-        // What the program would write must fit the size bound of 1 MiB too: each double quote
+        { "5,000 escaped tags in a value", file ("<VALUE name=\"x\" val=\"" + juce::String::repeatedString ("&lt;a&gt;", 5000).toStdString() + "\"/>"), 1 },
+        // What the program would write must fit the size bound of 64 KiB too: each double quote
         // in single quotes takes one byte here and six once written.
-        { "a value that grows sixfold once written", file ("<VALUE name=\"x\" val='" + std::string (10000, '"') + "'/>"), 1 },
+        { "a value that grows sixfold once written", file ("<VALUE name=\"x\" val='" + std::string (5000, '"') + "'/>"), 1 },
         { "a value that would outgrow the bound once written",
-          file ("<VALUE name=\"x\" val='" + std::string (200000, '"') + "'/>"), std::nullopt },
+          file ("<VALUE name=\"x\" val='" + std::string (20000, '"') + "'/>"), std::nullopt },
     };
 
     for (const auto& c : cases)

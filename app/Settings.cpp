@@ -97,7 +97,7 @@ namespace
     }
 
     /** The text parsed, when it keeps within the bounds and its root is exactly "PROPERTIES"
-        (the framework's own check ignores case, and its debug build stops at a root that
+        (the framework's own check ignores case, and its debug build asserts on a root that
         matches only that way). */
     std::unique_ptr<juce::XmlElement> parseWithinBounds (const juce::String& text)
     {

@@ -119,7 +119,7 @@ namespace
             std::vector<char> target ((size_t) juce::jmax ((off_t) 256, info.st_size + 1));
             const auto length = ::readlink (path.c_str(), target.data(), target.size());
 
-            if (length < 0 || (size_t) length >= target.size())
+            if (length <= 0 || (size_t) length >= target.size())
                 return path;   // changed meanwhile: what is there now is examined as it is
 
             std::string text (target.data(), (size_t) length);
@@ -137,7 +137,8 @@ namespace
         // A clash is another writer's file of the moment: a few other names will do.
         for (int attempt = 0; attempt < 16; ++attempt)
         {
-            name = folder + "/.korvela-" + juce::String::toHexString (juce::Random().nextInt64()).toStdString() + ".tmp";
+            name = folder + "/.korvela-" + std::to_string (::getpid()) + "-"
+                 + juce::String::toHexString (juce::Random().nextInt64()).toStdString() + ".tmp";
             const auto fd = ::open (name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
 
             if (fd >= 0 || errno != EEXIST)

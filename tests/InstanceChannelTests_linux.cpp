@@ -294,8 +294,24 @@ TEST_F (InstanceChannelTest, StartTakesOverWhenTheHolderEndsWhileItWaits)
     const auto held = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_EQ (::flock (held, LOCK_EX | LOCK_NB), 0);
 
-    std::thread holderEnds ([held] { juce::Thread::sleep (300); ::close (held); });
-    const auto start = InstanceChannel::claim (folder, appName, {}, {}, 8000);
+    // The holder is ending: it takes the start's connection (so the start is waiting for it),
+    // then lets its lock go and closes the connection unanswered.
+    const auto listener = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    socketFile.getFullPathName().toStdString().copy (address.sun_path, sizeof (address.sun_path) - 1);
+    ASSERT_EQ (::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    ASSERT_EQ (::listen (listener, 8), 0);
+
+    std::thread holderEnds ([held, listener]
+    {
+        const auto connection = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ::close (held);
+        ::close (connection);
+        ::close (listener);
+    });
+
+    const auto start = InstanceChannel::claim (folder, appName, {}, {}, 60000);
     holderEnds.join();
 
     EXPECT_EQ (start.outcome, InstanceChannel::Outcome::running);

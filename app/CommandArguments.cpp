@@ -1,15 +1,7 @@
 #include "app/CommandArguments.h"
 
+#include <cstdlib>
 #include <vector>
-
-#if ! JUCE_WINDOWS
-namespace juce
-{
-    // The framework keeps the arguments main() was given here (juce_core).
-    extern const char* const* juce_argv;
-    extern int juce_argc;
-} // namespace juce
-#endif
 
 namespace
 {
@@ -75,6 +67,30 @@ juce::String decodeArgument (const char* bytes)
     return juce::String (juce::CharPointer_UTF32 (characters.data()));
 }
 
+std::optional<juce::String> strictUtf8 (const char* bytes)
+{
+    if (bytes == nullptr)
+        return std::nullopt;
+
+    for (auto* p = reinterpret_cast<const unsigned char*> (bytes); *p != 0;)
+    {
+        const auto length = sequenceLength (p);
+
+        if (length == 0)
+            return std::nullopt;
+
+        p += length;
+    }
+
+    return juce::String::fromUTF8 (bytes);
+}
+
+bool leadsToUnspellableHome (const juce::String& path)
+{
+    const auto* home = std::getenv ("HOME");
+    return path.startsWithChar ('~') && juce::File::isAbsolutePath (path) && home != nullptr && ! strictUtf8 (home).has_value();
+}
+
 bool isFaithfulText (const juce::String& text)
 {
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
@@ -113,15 +129,3 @@ juce::String joinArguments (const juce::StringArray& arguments)
 
     return parts.joinIntoString (" ");
 }
-
-#if ! JUCE_WINDOWS
-juce::StringArray processArguments()
-{
-    juce::StringArray arguments;
-
-    for (int i = 1; i < juce::juce_argc; ++i)
-        arguments.add (decodeArgument (juce::juce_argv[i]));
-
-    return arguments;
-}
-#endif

@@ -2,14 +2,25 @@
 
 #include <juce_core/juce_core.h>
 
-/** Command-line arguments as bytes (the form a POSIX program receives them in) turned into
-    text that keeps each argument whole and says where bytes could not be decoded. */
+#include <optional>
+
+/** Bytes from the system (command-line arguments, environment values, folder names: the form
+    a POSIX program receives them in) turned into text. A juce::String assumes well-formed
+    UTF-8, so such bytes become text only through these functions. */
 
 /** Decodes one argument's bytes as UTF-8. A byte that is not part of a well-formed sequence
     (overlong forms and encoded surrogates included) becomes the stand-in U+DC00 + byte, a
     lone surrogate that no well-formed text decodes to, so the text still shows that the
     argument named something it cannot spell. */
 juce::String decodeArgument (const char* bytes);
+
+/** The bytes as text when they are well-formed UTF-8 (the rule of decodeArgument); nothing
+    when they are not, or when there are none (a null pointer). */
+std::optional<juce::String> strictUtf8 (const char* bytes);
+
+/** True when the framework would read this path as one in a home folder ("~" at its start,
+    off Windows) whose name it takes from $HOME, and $HOME is not well-formed UTF-8. */
+bool leadsToUnspellableHome (const juce::String& path);
 
 /** False when the text holds a stand-in of decodeArgument: as a path it would name another
     file than the bytes it came from. */
@@ -24,6 +35,12 @@ juce::String withReplacementCharacters (const juce::String& text);
     start shows to the instance rule and hands over. (A double quote inside an argument can
     still split it again, so the tokens of a POSIX start are the arguments themselves.) */
 juce::String joinArguments (const juce::StringArray& arguments);
+
+/** The file path that a command's path token names. POSIX: the token itself, since each
+    argument reaches the program whole and final (the shell has already removed any quotes).
+    Windows: the token without its enclosing quotes (String::unquoted), which the framework's
+    tokeniser keeps in it. */
+juce::String pathFromToken (const juce::String& token);
 
 #if ! JUCE_WINDOWS
 /** This process's arguments after the program's own path, each decoded with decodeArgument. */

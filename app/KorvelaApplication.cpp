@@ -1,19 +1,20 @@
 #include "app/KorvelaApplication.h"
 
+#include "app/CommandArguments.h"
 #include "app/ConsoleOutput.h"
-#include "app/Settings.h"
 #include "app/SnapshotExport.h"
 #include "app/StatusList.h"
 
 namespace
 {
-    /** Carries out the first command among the tokens, if any; says whether it did. */
+    /** Carries out the first command among the tokens, if any; says whether it did. The exit
+        code is 1 when the command's output could not be written (an image, or standard output
+        for another reason than its reader having gone), else 0. */
     bool runCommand (const juce::StringArray& args, int& exitCode)
     {
         if (args.contains ("--status"))
         {
-            printStatusList();
-            exitCode = 0;
+            exitCode = printStatusList() ? 0 : 1;
             return true;
         }
 
@@ -21,8 +22,7 @@ namespace
 
         if (snapshotIndex >= 0)
         {
-            exportSnapshots (args[snapshotIndex + 1].unquoted());
-            exitCode = 0;
+            exitCode = exportSnapshots (pathFromToken (args[snapshotIndex + 1])) ? 0 : 1;
             return true;
         }
 
@@ -124,5 +124,10 @@ void KorvelaApplication::anotherInstanceStarted (const juce::String&)
 
 void KorvelaApplication::systemRequestedQuit()
 {
+    // Written at once: the request may come from a system that ends the process before the
+    // message loop gets round to shutdown (the X display gone, see StartupLayers).
+    if (settings != nullptr)
+        settings->saveIfNeeded();
+
     quit();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Settings.h"
 #include "app/StartupLayers.h"
 #include "screen/MainComponent.h"
 
@@ -77,7 +78,7 @@ private:
     // Outlives the settings and the window.
     StartupLayers startupLayers;
 
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<Window> mainWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvelaApplication)

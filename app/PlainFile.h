@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 /** Plain files at paths that someone else may have prepared: read without blocking and within
-    a bound, written without ever reaching past the path itself.
+    a bound, written whole or not at all, and through a link only when asked to.
 
     A "plain file" is a regular file. Folders, devices, pipes and sockets are never read,
     written or removed here, and neither are links to them. */
@@ -36,13 +36,21 @@ struct PlainFileRead
     device, and reads at most maxBytes + 1 bytes whatever the file claims or grows to. */
 PlainFileRead readPlainFile (const juce::File& file, size_t maxBytes);
 
-/** Puts the bytes into a file created anew at exactly this path. A failure says why, in a few
-    words that can follow the path in a message to the user.
+/** What a write does with a symbolic link at its path. */
+enum class LinkAtPath
+{
+    replaced,   // the new file takes the link's place; the link is never followed
+    followed    // the new file takes the place of the file at the end of the link chain
+};
 
-    What stands at the path first: nothing, a plain file, or a link (dangling or to a plain
-    file), which is removed first, so a link is replaced and never written through; a folder,
-    device, pipe or socket, or a link to one, is left alone and nothing is written. Should
-    something appear at the path between the removal and the creation, nothing is written.
-    An old plain file that cannot be removed but can be written (its folder is read-only) is
-    cut to nothing and rewritten, never appended to. */
-juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_t size);
+/** Puts the bytes at the path in place of what is there, whole or not at all: they go into a
+    new file beside the target (created exclusively, never through a link), which is then
+    renamed over the target. On any failure the new file is removed, whatever stood at the
+    path is left as it was, and the result says why in a few words that can follow the path
+    in a message to the user ("the disk is full", "its folder does not exist", ...).
+
+    What may stand at the path (at the end of the link chain, when links are followed):
+    nothing, or a plain file, which keeps its permission bits. A folder, device, pipe or
+    socket, or a link to one, is left alone and nothing is written. */
+juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_t size,
+                                 LinkAtPath links = LinkAtPath::replaced);

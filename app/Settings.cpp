@@ -1,6 +1,16 @@
 #include "app/Settings.h"
 
+#include "app/CommandArguments.h"
+#include "app/ConsoleOutput.h"
 #include "app/PlainFile.h"
+
+#include <cstdlib>
+#include <string>
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <pwd.h>
+ #include <unistd.h>
+#endif
 
 juce::PropertiesFile::Options settingsOptions()
 {
@@ -23,13 +33,41 @@ juce::File settingsFile()
     const auto options = settingsOptions();
 
    #if JUCE_LINUX || JUCE_BSD
-    auto base = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
-    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    // The names come from the environment and the user database as bytes: a name that is not
+    // UTF-8 cannot be spelled as a path, and a guess would write somewhere else.
+    const auto absoluteFolder = [] (const char* bytes) -> std::optional<juce::File>
+    {
+        const auto text = strictUtf8 (bytes);
 
-    if (xdg.startsWithChar ('/'))
-        base = juce::File (xdg);
+        if (! text.has_value() || ! text->startsWithChar ('/'))
+            return std::nullopt;
 
-    return base.getChildFile (options.folderName)
+        return juce::File (*text);
+    };
+
+    std::optional<juce::File> base;
+    const auto* xdg = std::getenv ("XDG_CONFIG_HOME");
+
+    if (xdg != nullptr && *xdg == '/')
+    {
+        base = absoluteFolder (xdg);
+    }
+    else
+    {
+        const auto* home = std::getenv ("HOME");
+
+        if (home == nullptr)
+            if (const auto* user = ::getpwuid (::getuid()))
+                home = user->pw_dir;
+
+        if (const auto homeFolder = absoluteFolder (home))
+            base = homeFolder->getChildFile (".config");
+    }
+
+    if (! base.has_value())
+        return {};
+
+    return base->getChildFile (options.folderName)
                .getChildFile (options.applicationName + options.filenameSuffix);
    #else
     return options.getDefaultFile();
@@ -38,103 +76,207 @@ juce::File settingsFile()
 
 namespace
 {
-    /** Spends one unit of the budget per '<' or '&'; false when it runs out or the text holds
-        a declaration such as a document type (anything "<!" but a comment). */
-    bool spendMarkup (const juce::String& text, int& budget)
+    /** The '<' characters of the text; false when one opens a declaration such as a document
+        type (anything "<!" but a comment). */
+    bool countTags (const juce::String& text, int& tags)
     {
+        tags = 0;
+
         for (auto p = text.getCharPointer(); ! p.isEmpty();)
         {
-            const auto c = p.getAndAdvance();
-
-            if (c != '<' && c != '&')
+            if (p.getAndAdvance() != '<')
                 continue;
 
-            if (--budget < 0)
-                return false;
+            ++tags;
 
-            if (c == '<' && *p == '!' && juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII ("!--"), 3) != 0)
+            if (*p == '!' && juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII ("!--"), 3) != 0)
                 return false;
         }
 
         return true;
     }
+
+    /** The text parsed, when it keeps within the bounds and its root is exactly "PROPERTIES"
+        (the framework's own check ignores case, and its debug build asserts on a root that
+        matches only that way). */
+    std::unique_ptr<juce::XmlElement> parseWithinBounds (const juce::String& text)
+    {
+        int tags = 0;
+
+        // The bounds have to hold before the framework's reader sees the text.
+        if (text.getNumBytesAsUTF8() > maxSettingsFileBytes || ! countTags (text, tags) || tags > maxSettingsTags)
+            return {};
+
+        auto xml = juce::parseXML (text);
+        return xml != nullptr && xml->getTagName() == "PROPERTIES" ? std::move (xml) : nullptr;
+    }
+
+    juce::StringPairArray valuesOf (const juce::XmlElement& properties)
+    {
+        juce::StringPairArray values (false);
+
+        for (auto* value : properties.getChildIterator())
+        {
+            if (value->getTagName() != "VALUE")
+                continue;
+
+            const auto name = value->getStringAttribute ("name");
+
+            if (name.isEmpty())
+                continue;
+
+            const auto* child = value->getFirstChildElement();
+            values.set (name, child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                               : value->getStringAttribute ("val"));
+        }
+
+        return values;
+    }
 } // namespace
 
-bool isTameSettingsText (const juce::MemoryBlock& bytes)
+std::optional<juce::StringPairArray> readSettingsText (const juce::MemoryBlock& bytes)
 {
-    auto* data = static_cast<const char*> (bytes.getData());
-    auto size = (int) bytes.getSize();
+    if (bytes.getSize() == 0 || bytes.getSize() > maxSettingsFileBytes)
+        return std::nullopt;
 
-    if (size <= 0 || (size_t) size > maxSettingsFileBytes || ! juce::CharPointer_UTF8::isValidString (data, size))
-        return false;
+    std::string raw (static_cast<const char*> (bytes.getData()), bytes.getSize());
 
-    if (juce::CharPointer_UTF8::isByteOrderMark (data))
-    {
-        data += 3;
-        size -= 3;
-    }
+    if (raw.compare (0, 3, "\xef\xbb\xbf") == 0)
+        raw.erase (0, 3);
 
-    const auto text = juce::String::fromUTF8 (data, size);
-    int budget = maxSettingsMarkup;
+    // A zero byte would end the text early and hide what follows it.
+    const auto text = raw.find ('\0') == std::string::npos ? strictUtf8 (raw.c_str()) : std::nullopt;
 
-    // The budget has to hold before the framework's reader sees the text: it recurses once per
-    // level of nesting, and its work grows with the square of the number of entities.
-    if (! spendMarkup (text, budget))
-        return false;
+    if (! text.has_value())
+        return std::nullopt;
 
-    const auto xml = juce::parseXMLIfTagMatches (text, "PROPERTIES");
+    const auto xml = parseWithinBounds (*text);
 
     if (xml == nullptr)
-        return false;
+        return std::nullopt;
 
-    // The values as the properties file will hold them.
-    for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+    auto values = valuesOf (*xml);
+
+    // What this program would write in its place must open again, with these same values:
+    // written out, a value can grow several times over (every character beyond ASCII, for
+    // one, becomes a numeric reference).
+    const auto savedText = settingsText (values);
+
+    if (savedText == *text)
+        return values;   // the program's own file, as it wrote it
+
+    const auto saved = parseWithinBounds (savedText);
+
+    if (saved == nullptr || valuesOf (*saved) != values)
+        return std::nullopt;
+
+    return values;
+}
+
+juce::String settingsText (const juce::StringPairArray& values)
+{
+    juce::XmlElement properties ("PROPERTIES");
+
+    for (int i = 0; i < values.size(); ++i)
     {
-        const auto* child = value->getFirstChildElement();
-        const auto held = child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                           : value->getStringAttribute ("val");
-
-        if (! spendMarkup (held, budget))
-            return false;
+        auto* value = properties.createNewChildElement ("VALUE");
+        value->setAttribute ("name", values.getAllKeys()[i]);
+        value->setAttribute ("val", values.getAllValues()[i]);
     }
 
+    return properties.toString();
+}
+
+//==============================================================================
+SettingsStore::SettingsStore (const juce::File& saveTo, bool canWrite, const juce::StringPairArray& values)
+    : juce::PropertiesFile (juce::File(), settingsOptions()),
+      target (saveTo),
+      writable (canWrite && saveTo != juce::File()),
+      millisecondsBeforeSaving (settingsOptions().millisecondsBeforeSaving)
+{
+    getAllProperties().addArray (values);
+}
+
+SettingsStore::~SettingsStore()
+{
+    saveTimer.stopTimer();
+    saveIfNeeded();
+}
+
+bool SettingsStore::saveIfNeeded()
+{
+    const juce::ScopedLock guard (getLock());
+    return ! changed || save();
+}
+
+bool SettingsStore::save()
+{
+    const juce::ScopedLock guard (getLock());
+    saveTimer.stopTimer();
+
+    if (! writable)
+        return false;
+
+    const auto text = settingsText (getAllProperties());
+
+    // A file this program would not read again is not written.
+    if (text.getNumBytesAsUTF8() > maxSettingsFileBytes || ! target.getParentDirectory().createDirectory())
+        return false;
+
+    if (writePlainFileAnew (target, text.toRawUTF8(), text.getNumBytesAsUTF8(), LinkAtPath::followed).failed())
+        return false;
+
+    changed = false;
     return true;
 }
 
-std::unique_ptr<juce::PropertiesFile> openSettings()
+void SettingsStore::propertyChanged()
+{
+    sendChangeMessage();
+    changed = true;
+
+    if (millisecondsBeforeSaving > 0)
+        saveTimer.startTimer (millisecondsBeforeSaving);
+    else if (millisecondsBeforeSaving == 0)
+        saveIfNeeded();
+}
+
+//==============================================================================
+std::unique_ptr<SettingsStore> openSettings()
 {
     const auto file = settingsFile();
-    auto options = settingsOptions();
-    const auto found = readPlainFile (file, maxSettingsFileBytes);
 
-    // A file the user made read-only keeps what it holds: this run's changes stay in memory.
-    options.doNotSave = ! found.writableByMode;
+    if (file == juce::File())
+    {
+        printErrorLine ("QIRO KORVELA: settings will not be kept: the settings folder's name"
+                        " (from XDG_CONFIG_HOME or HOME) is not valid UTF-8, or there is no home folder");
+        return std::make_unique<SettingsStore> (juce::File(), false, juce::StringPairArray());
+    }
+
+    const auto found = readPlainFile (file, maxSettingsFileBytes);
 
     switch (found.kind)
     {
         case PlainFileRead::Kind::missing:
-            options.doNotSave = false;
-            break;
-
-        case PlainFileRead::Kind::unreadable:
-            // The framework cannot open it either: it reads nothing.
-            break;
+            return std::make_unique<SettingsStore> (file, true, juce::StringPairArray());
 
         case PlainFileRead::Kind::plain:
-            if (! found.tooLarge && isTameSettingsText (found.content))
-                break;
+            if (! found.tooLarge)
+                if (const auto values = readSettingsText (found.content))
+                    return std::make_unique<SettingsStore> (file, found.writableByMode, *values);
 
-            // Not a file this program wrote, and not safe for the framework to read: the
-            // defaults apply, and the next save writes a fresh file in its place.
-            if (found.writableByMode && file.deleteFile())
-                break;
+            // Not a file this program wrote, and not safe to read: the defaults apply, and the
+            // next save replaces it (unless its mode makes it read-only).
+            return std::make_unique<SettingsStore> (file, found.writableByMode, juce::StringPairArray());
 
-            return std::make_unique<juce::PropertiesFile> (juce::File(), options);
+        case PlainFileRead::Kind::unreadable:
+            // Nothing can be read; a file the user made read-only keeps what it holds.
+            return std::make_unique<SettingsStore> (file, found.writableByMode, juce::StringPairArray());
 
         case PlainFileRead::Kind::notPlain:
-            // Opening it could wait forever (a pipe) and saving would replace it.
-            return std::make_unique<juce::PropertiesFile> (juce::File(), options);
+            // Opening it could wait forever (a pipe), and saving would replace it.
+            break;
     }
 
-    return std::make_unique<juce::PropertiesFile> (file, options);
+    return std::make_unique<SettingsStore> (juce::File(), false, juce::StringPairArray());
 }

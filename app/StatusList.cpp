@@ -10,8 +10,23 @@ juce::String statusLine (const qiro::Product& product, const juce::StringArray& 
     return product.name.paddedRight (' ', 16) + formatsText.paddedRight (' ', 18);
 }
 
-void printStatusList()
+bool printStatusList()
 {
     for (const auto& product : qiro::catalogue())
-        printLine (statusLine (product, qiro::productState (product).formats));
+    {
+        switch (printLine (statusLine (product, qiro::productState (product).formats)))
+        {
+            case LineOutcome::written:
+                break;
+
+            case LineOutcome::readerGone:
+                return true;
+
+            case LineOutcome::failed:
+                printErrorLine ("QIRO KORVELA: the status list could not be written to standard output");
+                return false;
+        }
+    }
+
+    return true;
 }

@@ -1,6 +1,7 @@
 // Opening the settings object on files the program did not write, against opening it on the
-// program's own two-key file. Each file is written afresh before every opening (untimed),
-// because one that is refused is removed to make way for the next save.
+// program's own two-key file. Each file is written afresh before every opening (untimed), as
+// a save would replace one that is refused. Case 7 is the most work the reader accepts: one
+// value of escapes filling the size bound (the framework's reader appends them one by one).
 
 #include "app/Settings.h"
 
@@ -30,17 +31,18 @@ namespace
         {
             case 0: return ownForm;
             case 1: return ownForm.substr (0, ownForm.size() - 14) + std::string (maxSettingsFileBytes - ownForm.size(), ' ') + "</PROPERTIES>\n";
-            case 2: return header + "<PROPERTIES>" + repeated ("<a>", 30000) + repeated ("</a>", 30000) + "</PROPERTIES>\n";
-            case 3: return header + "<PROPERTIES><VALUE name=\"x\" val=\"" + repeated ("&lt;a&gt;", 30000) + repeated ("&lt;/a&gt;", 30000) + "\"/></PROPERTIES>\n";
+            case 2: return header + "<PROPERTIES>" + repeated ("<a>", 8000) + repeated ("</a>", 8000) + "</PROPERTIES>\n";
+            case 3: return header + "<PROPERTIES><VALUE name=\"x\" val=\"" + repeated ("&lt;a&gt;", 3000) + repeated ("&lt;/a&gt;", 3000) + "\"/></PROPERTIES>\n";
             case 4: return header + "<!DOCTYPE PROPERTIES SYSTEM \"/dev/zero\">\n<PROPERTIES><VALUE name=\"skin\" val=\"&z;\"/></PROPERTIES>\n";
             case 5:
             {
                 std::string keys;
-                for (int i = 0; i < 30000; ++i)
+                for (int i = 0; i < 2000; ++i)
                     keys += "<VALUE name=\"k" + std::to_string (i) + "\" val=\"1\"/>";
                 return header + "<PROPERTIES>" + keys + "</PROPERTIES>\n";
             }
-            default: return std::string (maxSettingsFileBytes + 1, 'x');
+            case 6: return std::string (maxSettingsFileBytes + 1, 'x');
+            default: return header + "<PROPERTIES><VALUE name=\"x\" val=\"" + repeated ("&quot;", 10900) + "\"/></PROPERTIES>\n";
         }
     }
 
@@ -67,6 +69,6 @@ namespace
     }
 } // namespace
 
-BENCHMARK (openSettingsOn)->ArgNames ({ "file" })->DenseRange (0, 6)->Unit (benchmark::kMillisecond);
+BENCHMARK (openSettingsOn)->ArgNames ({ "file" })->DenseRange (0, 7)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -27,9 +27,9 @@ print(f"raw 96 stat calls    median {raw / 1000:8.2f} us")
 print(f"whole-catalogue probe median {probe / 1000:8.2f} us   ratio {probe / raw:4.2f}")
 PY
 
-echo "=== settings: opening on crafted files (1 own form, 2 own form at the 1 MiB bound, 3 30,000 nested"
-echo "    elements, 4 a value of 30,000 nested elements as text, 5 a document type naming /dev/zero,"
-echo "    6 30,000 keys, 7 one byte over the bound) against the program's own file (0)"
+echo "=== settings: opening on crafted files (1 own form at the 64 KiB bound, 2 8,000 nested elements,"
+echo "    3 a value of 3,000 nested elements as text, 4 a document type naming /dev/zero, 5 2,000 keys,"
+echo "    6 one byte over the bound, 7 a value of escapes filling the bound) against the program's own file (0)"
 "$bin/bench/korvela_bench_settings" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 echo "=== whole process: --status against an empty application (31 runs)"

@@ -103,9 +103,14 @@ TEST (ArgumentBytes, EachArgumentStaysOneTokenAndUndecodablePathsWriteNothing)
     const std::vector<Case> cases {
         { "a Latin-1 folder name beside a file of the decoded name's first letter", { "--snapshot", "r\xe9sum\xe9/shot.png" },
           { { "r", "mine" }, { "r\xe9sum\xe9", "folder" } }, { { "r", "mine" }, { "r\xe9sum\xe9", "folder" } },
-          { "r" + replacement + "sum" + replacement + "/shot.png", "r" + replacement + "sum" + replacement + "/shot-qiro.png" } },
+          { "r" + replacement + "sum" + replacement + "/shot.png", "r" + replacement + "sum" + replacement + "/shot-qiro.png" }, 1 },
         { "an overlong slash", { "--snapshot", "..\xc0\xafshot.png" }, {}, {},
-          { ".." + replacement + replacement + "shot.png", ".." + replacement + replacement + "shot-qiro.png" } },
+          { ".." + replacement + replacement + "shot.png", ".." + replacement + replacement + "shot-qiro.png" }, 1 },
+        // The shell has removed its quotes already: what is left is the name.
+        { "a leading single quote", { "--snapshot", "'tis.png" }, {}, { { "'tis.png", "png" }, { "'tis-qiro.png", "png" } },
+          { "'tis.png", "'tis-qiro.png" } },
+        { "double quotes around the name", { "--snapshot", "\"q.png\"" }, {}, { { "\"q.png\"", "png" }, { "\"q-qiro.png", "png" } },
+          { "\"q.png\"", "\"q-qiro.png" } },
         { "a tab in the file name", { "--snapshot", "a\tb.png" }, {}, { { "a\tb.png", "png" }, { "a\tb-qiro.png", "png" } },
           { "a\tb.png", "a\tb-qiro.png" } },
         { "a line feed in the file name", { "--snapshot", "a\nb.png" }, {}, { { "a\nb.png", "png" }, { "a\nb-qiro.png", "png" } },
@@ -163,6 +168,12 @@ TEST (ArgumentBytes, EachArgumentStaysOneTokenAndUndecodablePathsWriteNothing)
 
         EXPECT_EQ (result.exitCode, c.exitCode) << result.err;
         EXPECT_EQ (result.out, expectedOut);
+
+        // A path that was not written is named on standard error, with the reason.
+        if (c.exitCode != 0 && ! c.printed.isEmpty())
+        {
+            EXPECT_TRUE (result.err.contains (expectedOut.upToFirstOccurrenceOf ("\n", false, false) + ": its name is not valid UTF-8")) << result.err;
+        }
         EXPECT_EQ (contentsOf (work), c.after);
         EXPECT_EQ (contentsOf (roots[i]->path()), rootsBefore[i]) << "nothing beside the working folder";
     }

@@ -11,8 +11,11 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -20,22 +23,13 @@ using namespace testing_support;
 
 namespace
 {
-    juce::StringArray linesOf (const juce::String& text)
-    {
-        juce::StringArray lines;
-        lines.addLines (text.trimEnd());
-        lines.removeEmptyStrings();
-        return lines;
-    }
+    /** How long a wait for a state the program reaches may last before the test fails: only a
+        failing run waits this long, and ASan builds on a busy machine are slow to start. */
+    constexpr int patienceMs = 120000;
 
     /** Standard error without the version line that a debug build of the framework prints
         on every start. */
-    juce::StringArray errorLines (const ProcessResult& run)
-    {
-        auto lines = linesOf (run.err);
-        lines.removeString (juce::SystemStats::getJUCEVersion());
-        return lines;
-    }
+    juce::StringArray errorLines (const ProcessResult& run) { return outputLines (run.err); }
 
     /** The "skin" value in the settings file as the program wrote it, or nothing. */
     std::optional<juce::String> storedSkin (const TempFolder& root)
@@ -82,8 +76,8 @@ protected:
     {
         ProcessResult result;
         std::atomic<bool> finished { false };
-        std::thread runner ([&] { result = runProcess (argv, env, root.path(), 60000); finished = true; });
-        runMessageLoopUntil ([&] { return finished.load(); }, 70000);
+        std::thread runner ([&] { result = runProcess (argv, env, root.path(), patienceMs); finished = true; });
+        runMessageLoopUntil ([&] { return finished.load(); }, patienceMs + 10000);
         runner.join();
         return result;
     }
@@ -113,11 +107,11 @@ TEST_F (E2EStartup, CommandsRunWithoutADisplayBesideARunningInstance)
 
     const auto status = runProcess (programPath(), { "--status" }, env, root.path());
     EXPECT_EQ (status.exitCode, 0);
-    EXPECT_EQ (linesOf (status.out).size(), 31);
+    EXPECT_EQ (outputLines (status.out).size(), 31);
 
     const auto snapshot = runProcess (programPath(), { "--snapshot", "shot.png" }, env, root.path(), 120000);
     EXPECT_EQ (snapshot.exitCode, 0);
-    EXPECT_EQ (linesOf (snapshot.out), juce::StringArray ((root / "shot.png").getFullPathName(), (root / "shot-qiro.png").getFullPathName()));
+    EXPECT_EQ (outputLines (snapshot.out), juce::StringArray ((root / "shot.png").getFullPathName(), (root / "shot-qiro.png").getFullPathName()));
     EXPECT_TRUE ((root / "shot.png").existsAsFile());
     EXPECT_TRUE ((root / "shot-qiro.png").existsAsFile());
 
@@ -157,6 +151,25 @@ TEST_F (E2EStartup, PlainStartHandsItsParametersToTheRunningInstanceAndEnds)
     }
 }
 
+TEST_F (E2EStartup, RuntimeFolderTooLongForASocketAddressKeepsTheInstanceRule)
+{
+    // 130 characters: a socket address has room for 107 bytes.
+    const auto name = juce::String::repeatedString ("r", 130 - root.path().getFullPathName().length() - 1);
+    runtime = root.makeFolder (name);
+    ASSERT_EQ (runtime.getFullPathName().length(), 130);
+    ASSERT_EQ (::chmod (runtime.getFullPathName().toRawUTF8(), 0700), 0);
+    env["XDG_RUNTIME_DIR"] = runtime.getFullPathName();
+
+    const auto running = actAsRunningInstance();
+    ASSERT_EQ (running.outcome, InstanceChannel::Outcome::running);
+
+    const auto run = runServing (programPath(), { "open" });
+
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_TRUE (errorLines (run).isEmpty()) << run.err;
+    EXPECT_EQ (handedOver, std::vector<juce::String> { "open" });
+}
+
 TEST_F (E2EStartup, StartsTrustOnlyTheirOwnUsersInstanceAndNeverWaitInVain)
 {
     UnprivilegedUser user;
@@ -179,11 +192,52 @@ TEST_F (E2EStartup, StartsTrustOnlyTheirOwnUsersInstanceAndNeverWaitInVain)
         const int fd;
     };
 
+    /** A holder that takes connections on its socket and never answers. */
+    struct SilentHolder
+    {
+        SilentHolder (const juce::File& lock, const juce::File& socketFile)
+            : held (lock, 0600), listener (::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0))
+        {
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            socketFile.getFullPathName().toStdString().copy (address.sun_path, sizeof (address.sun_path) - 1);
+            ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+            ::listen (listener, 8);
+        }
+
+        ~SilentHolder()
+        {
+            if (connection >= 0)
+                ::close (connection);
+
+            ::close (listener);
+        }
+
+        /** Waits until a start's connection reaches the socket, and takes it. */
+        bool connectionArrives (int timeoutMs)
+        {
+            pollfd p { listener, POLLIN, 0 };
+
+            if (::poll (&p, 1, timeoutMs) <= 0)
+                return false;
+
+            connection = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
+            return connection >= 0;
+        }
+
+        HeldLock held;
+        const int listener;
+        int connection = -1;
+    };
+
+    std::shared_ptr<SilentHolder> silent;
+
     enum class Outcome
     {
-        delivered,      // the test's instance got the parameters; the start ended with code 0
-        ranAlone,       // the start went on as a windowed run of its own (here: no display)
-        endedByTheSignal // SIGTERM during the wait ended the start with code 0
+        delivered,        // the test's instance got the parameters; the start ended with code 0
+        ranAlone,         // the start went on as a windowed run of its own (here: no display)
+        saidUnreachable,  // the same, after saying that the running instance could not be reached
+        endedByTheSignal  // SIGTERM during the wait ended the start with code 0
     };
 
     struct Case
@@ -209,7 +263,9 @@ TEST_F (E2EStartup, StartsTrustOnlyTheirOwnUsersInstanceAndNeverWaitInVain)
               ::chmod (socketFile.getFullPathName().toRawUTF8(), 0777);
               return claim;
           }, {}, Outcome::ranAlone },
-        { "a quit signal while the holder does not answer", false, [&] { return std::make_shared<HeldLock> (lockFile, 0600); }, {},
+        { "a holder whose socket is gone", false, [&] { return std::make_shared<HeldLock> (lockFile, 0600); }, {},
+          Outcome::saidUnreachable },
+        { "a quit signal while the holder does not answer", false, [&] { return silent = std::make_shared<SilentHolder> (lockFile, socketFile); }, {},
           Outcome::endedByTheSignal },
     };
 
@@ -244,9 +300,12 @@ TEST_F (E2EStartup, StartsTrustOnlyTheirOwnUsersInstanceAndNeverWaitInVain)
         if (c.outcome == Outcome::endedByTheSignal)
         {
             BackgroundProcess start (juce::String (argv.front()), {}, env, root.path());
-            juce::Thread::sleep (2000);   // well inside the wait for an answer
+
+            // Inside the wait for an answer once its message has reached the holder.
+            ASSERT_TRUE (silent->connectionArrives (patienceMs));
             start.signal (SIGTERM);
-            EXPECT_EQ (start.waitForExit (15000), std::optional<int> (0));
+            EXPECT_EQ (start.waitForExit (patienceMs), std::optional<int> (0));
+            EXPECT_TRUE (outputLines (start.errors()).isEmpty()) << start.errors();
             continue;
         }
 
@@ -262,6 +321,7 @@ TEST_F (E2EStartup, StartsTrustOnlyTheirOwnUsersInstanceAndNeverWaitInVain)
         {
             EXPECT_EQ (run.exitCode, 1) << "a windowed start of its own, which has no display here";
             EXPECT_TRUE (run.err.containsIgnoreCase ("display")) << run.err;
+            EXPECT_EQ (run.err.contains ("could not be reached"), c.outcome == Outcome::saidUnreachable) << run.err;
             EXPECT_TRUE (handedOver.empty());
         }
 
@@ -296,7 +356,7 @@ namespace
 
         bool waitForDiagnostic()
         {
-            return process.waitForOutput ([] (const juce::String& out) { return out.startsWith ("QIRO WINDOW") && out.containsChar ('\n'); }, 30000);
+            return process.waitForOutput ([] (const juce::String& out) { return out.startsWith ("QIRO WINDOW") && out.containsChar ('\n'); }, patienceMs);
         }
 
         /** The X window that this process shows (the window manager's frame excluded). */
@@ -310,7 +370,7 @@ namespace
                              .out.trim().upToFirstOccurrenceOf ("\n", false, false);
 
                 return id.isNotEmpty() || ! process.isRunning();
-            }, 30000);
+            }, patienceMs);
 
             return id;
         }
@@ -319,7 +379,7 @@ namespace
             closing it only from then on). */
         bool waitUntilManaged()
         {
-            return eventually ([this] { return xvfb.run ("xprop", { "-id", window(), "WM_STATE" }).out.contains ("Normal"); }, 30000);
+            return eventually ([this] { return xvfb.run ("xprop", { "-id", window(), "WM_STATE" }).out.contains ("Normal"); }, patienceMs);
         }
 
         const XvfbSession& xvfb;
@@ -338,7 +398,7 @@ protected:
 
     int mainWindowCount() const
     {
-        return linesOf (xvfb.run ("xdotool", { "search", "--onlyvisible", "--name", "^QIRO KORVELA$" }).out).size();
+        return outputLines (xvfb.run ("xdotool", { "search", "--onlyvisible", "--name", "^QIRO KORVELA$" }).out).size();
     }
 };
 
@@ -355,21 +415,21 @@ TEST_F (E2EWindowedStartup, SecondPlainStartBringsTheRunningWindowToTheFrontAndE
     WindowedRun beside (xvfb, root, { "notes--draft.txt" });
     ASSERT_TRUE (beside.waitForDiagnostic());
     ASSERT_NE (beside.window(), first.window());
-    ASSERT_TRUE (eventually ([&] { return activeWindow() == beside.window(); }, 15000)) << activeWindow();
+    ASSERT_TRUE (eventually ([&] { return activeWindow() == beside.window(); }, patienceMs)) << activeWindow();
     EXPECT_EQ (mainWindowCount(), 2);
 
     // A plain start while the plainly started window runs.
     auto env = WindowedRun::environmentFor (xvfb, root, "1");
-    const auto plain = runProcess (programPath(), { "open", "this" }, env, root.path(), 30000);
+    const auto plain = runProcess (programPath(), { "open", "this" }, env, root.path(), patienceMs);
 
     EXPECT_EQ (plain.exitCode, 0);
     EXPECT_EQ (plain.out, "") << "no window diagnostic: it opened no window";
     EXPECT_TRUE (errorLines (plain).isEmpty()) << plain.err;
-    EXPECT_TRUE (eventually ([&] { return activeWindow() == first.window(); }, 15000)) << activeWindow();
+    EXPECT_TRUE (eventually ([&] { return activeWindow() == first.window(); }, patienceMs)) << activeWindow();
     EXPECT_EQ (mainWindowCount(), 2);
 
-    EXPECT_EQ (beside.process.stop(), 0);
-    EXPECT_EQ (first.process.stop(), 0);
+    EXPECT_EQ (beside.process.stop (patienceMs), 0);
+    EXPECT_EQ (first.process.stop (patienceMs), 0);
 }
 
 TEST_F (E2EWindowedStartup, PlainStartOpensItsOwnWindowWhileOnlyAStartWithHyphensRuns)
@@ -383,8 +443,32 @@ TEST_F (E2EWindowedStartup, PlainStartOpensItsOwnWindowWhileOnlyAStartWithHyphen
     EXPECT_TRUE (plain.waitForDiagnostic()) << "the start with hyphens holds no lock";
     EXPECT_EQ (mainWindowCount(), 2);
 
-    EXPECT_EQ (plain.process.stop(), 0);
-    EXPECT_EQ (beside.process.stop(), 0);
+    EXPECT_EQ (plain.process.stop (patienceMs), 0);
+    EXPECT_EQ (beside.process.stop (patienceMs), 0);
+}
+
+TEST_F (E2EWindowedStartup, RunningWindowPutsItsSocketBackSoLaterStartsStillHandOver)
+{
+    KORVELA_REQUIRE_XVFB (xvfb);
+
+    WindowedRun first (xvfb, root);
+    ASSERT_TRUE (first.waitForDiagnostic());
+    ASSERT_TRUE (first.window().isNotEmpty());
+
+    // A cleaner of temporary folders removes the socket.
+    const auto socket = root / "runtime/qiro-korvela.socket";
+    ASSERT_EQ (::unlink (socket.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (eventually ([&] { return socket.exists(); }, patienceMs)) << "put back by the running instance";
+
+    auto env = WindowedRun::environmentFor (xvfb, root, "1");
+    const auto plain = runProcess (programPath(), {}, env, root.path(), patienceMs);
+
+    EXPECT_EQ (plain.exitCode, 0);
+    EXPECT_EQ (plain.out, "") << "no window of its own";
+    EXPECT_TRUE (errorLines (plain).isEmpty()) << plain.err;
+    EXPECT_EQ (mainWindowCount(), 1);
+
+    EXPECT_EQ (first.process.stop (patienceMs), 0);
 }
 
 TEST_F (E2EWindowedStartup, DiagnosticLineOnlyWhenTheVariableIsNotEmpty)
@@ -402,8 +486,8 @@ TEST_F (E2EWindowedStartup, DiagnosticLineOnlyWhenTheVariableIsNotEmpty)
             ASSERT_TRUE (run.waitForDiagnostic());
         }
 
-        EXPECT_EQ (run.process.stop(), 0);
-        const auto lines = linesOf (run.process.output());
+        EXPECT_EQ (run.process.stop (patienceMs), 0);
+        const auto lines = outputLines (run.process.output());
 
         if (value.isEmpty())
         {
@@ -445,10 +529,60 @@ TEST_P (E2EWindowedQuit, EndsWithCodeZeroAndWritesPendingSettings)
         run.process.signal (GetParam());
     }
 
-    EXPECT_EQ (run.process.waitForExit (10000), std::optional<int> (0));
+    EXPECT_EQ (run.process.waitForExit (patienceMs), std::optional<int> (0));
     EXPECT_EQ (storedSkin (root), std::optional<juce::String> ("1"));
     EXPECT_FALSE ((root / "runtime/qiro-korvela.socket").exists());
 }
 
 INSTANTIATE_TEST_SUITE_P (Requests, E2EWindowedQuit, ::testing::Values (0, SIGTERM, SIGINT, SIGHUP),
                           [] (const auto& param) { return param.param == 0 ? std::string ("CloseButton") : std::string (sigabbrev_np (param.param)); });
+
+namespace
+{
+    /** Pure black, the window's own background around its scaled content (the skins'
+        backgrounds are never quite black). */
+    bool isWindowBackground (juce::Colour c) { return (c.getARGB() & 0xffffff) == 0; }
+} // namespace
+
+TEST (E2EXSession, EndOfTheSessionWritesTheLastHandResizeAndEndsWithCodeZero)
+{
+    // No window manager: the test's server is the session, and stopping it ends the session.
+    auto xvfb = std::make_unique<XvfbSession> (XvfbSession::Options { 1920, 1080, false });
+    KORVELA_REQUIRE_XVFB (*xvfb);
+    TempFolder root;
+
+    WindowedRun run (*xvfb, root);
+    ASSERT_TRUE (run.waitForDiagnostic());
+    const auto bounds = juce::Rectangle<int>::fromString (run.process.output().fromFirstOccurrenceOf ("bounds ", false, false).trim());
+    ASSERT_EQ (bounds.getWidth(), 920);
+
+    // A hand resize to 1000 x 500: the content is drawn at 1000 / 920, with bands of the window's
+    // black above and below it. Once they show, the program has taken the new size.
+    ASSERT_EQ (xvfb->run ("xdotool", { "windowsize", run.window(), "1000", "500" }).exitCode, 0);
+    ASSERT_TRUE (eventually ([&]
+    {
+        const auto shot = xvfb->screenshot();
+        return shot.isValid() && isWindowBackground (shot.getPixelAt (bounds.getX() + 460, bounds.getY() + 10))
+                              && isWindowBackground (shot.getPixelAt (bounds.getX() + 460, bounds.getY() + 490));
+    }, patienceMs));
+
+    const auto sizeOnDisk = [&]
+    {
+        std::optional<double> size;
+
+        if (const auto xml = juce::parseXML (isolatedSettingsFile (root)))
+            for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+                if (value->getStringAttribute ("name") == "size")
+                    size = value->getStringAttribute ("val").getDoubleValue();
+
+        return size;
+    };
+
+    // The save three seconds after the change is most likely still to come (on a machine slow
+    // enough to have got there, the checks below hold all the same).
+    xvfb.reset();
+
+    EXPECT_EQ (run.process.waitForExit (patienceMs), std::optional<int> (0));
+    EXPECT_NEAR (sizeOnDisk().value_or (0.0), 1000.0 / 920.0, 1.0e-6);
+    EXPECT_FALSE ((root / "runtime/qiro-korvela.socket").exists()) << "the instance it held is given up";
+}

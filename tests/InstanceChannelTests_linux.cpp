@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -87,12 +88,12 @@ TEST_F (InstanceChannelTest, FirstStartRunsAndASecondHandsItsParametersOver)
 {
     auto first = InstanceChannel::claim (folder, appName, "ignored", recorder());
     ASSERT_NE (first.channel, nullptr);
-    EXPECT_FALSE (first.handedOver);
+    EXPECT_EQ (first.outcome, InstanceChannel::Outcome::running);
     EXPECT_TRUE (socketFile.exists());
 
     const auto second = claimFromOtherStart (folder, "open \"my file.txt\"");
 
-    EXPECT_TRUE (second.handedOver);
+    EXPECT_EQ (second.outcome, InstanceChannel::Outcome::handedOver);
     EXPECT_EQ (second.channel, nullptr);
     EXPECT_EQ (received, std::vector<juce::String> { "open \"my file.txt\"" });
     EXPECT_TRUE (allOnMessageThread);
@@ -113,7 +114,7 @@ TEST_F (InstanceChannelTest, EachPrivateFolderHasItsOwnInstance)
 
     EXPECT_NE (mine.channel, nullptr);
     EXPECT_NE (theirs.channel, nullptr);
-    EXPECT_FALSE (theirs.handedOver);
+    EXPECT_EQ (theirs.outcome, InstanceChannel::Outcome::running);
 }
 
 TEST_F (InstanceChannelTest, AcceptsOnlyBoundedUtf8MessagesWithTheApplicationPrefix)
@@ -174,7 +175,7 @@ TEST_F (InstanceChannelTest, OverlongParametersAreCutToFitTheBound)
     const auto parameters = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 10000);
     const auto second = claimFromOtherStart (folder, parameters);
 
-    EXPECT_TRUE (second.handedOver);
+    EXPECT_EQ (second.outcome, InstanceChannel::Outcome::handedOver);
     ASSERT_EQ (received.size(), 1u);
     EXPECT_TRUE (parameters.startsWith (received[0]));
 
@@ -191,19 +192,100 @@ TEST_F (InstanceChannelTest, SocketLeftByAnEndedInstanceIsReplaced)
     ASSERT_NE (first.channel, nullptr);
 
     const auto second = claimFromOtherStart (folder, "again");
-    EXPECT_TRUE (second.handedOver);
+    EXPECT_EQ (second.outcome, InstanceChannel::Outcome::handedOver);
     EXPECT_EQ (received, std::vector<juce::String> { "again" });
 }
 
-TEST_F (InstanceChannelTest, StartEndsWhenTheHolderNeverAnswers)
+TEST_F (InstanceChannelTest, RunningInstancePutsItsSocketBackWhenItIsGone)
+{
+    const auto first = InstanceChannel::claim (folder, appName, {}, recorder());
+    ASSERT_NE (first.channel, nullptr);
+
+    // Removed (a cleaner of temporary folders), or replaced by something else. (The
+    // framework's deleteFile takes a socket for a folder.)
+    const auto removeSocket = [&] { ASSERT_EQ (::unlink (socketFile.getFullPathName().toRawUTF8()), 0); };
+
+    for (const auto& takeAway : std::vector<std::function<void()>> { removeSocket, [&] { removeSocket(); socketFile.replaceWithText ("x"); } })
+    {
+        received.clear();
+        takeAway();
+
+        const auto second = claimFromOtherStart (folder, "after");
+        EXPECT_EQ (second.outcome, InstanceChannel::Outcome::handedOver);
+        EXPECT_EQ (received, std::vector<juce::String> { "after" });
+    }
+}
+
+TEST_F (InstanceChannelTest, FolderTooLongForASocketAddressStillHoldsTheInstance)
+{
+    // 130 characters and more: a socket address has room for 107 bytes.
+    const auto longFolder = root.makeFolder (juce::String::repeatedString ("long", 33));
+    ASSERT_GT (longFolder.getFullPathName().length(), 130);
+
+    const auto first = InstanceChannel::claim (longFolder, appName, {}, recorder());
+    ASSERT_EQ (first.outcome, InstanceChannel::Outcome::running);
+    EXPECT_TRUE (longFolder.getChildFile ("qiro-korvela.socket").exists()) << "the socket is in the folder itself";
+
+    const auto second = claimFromOtherStart (longFolder, "through the long folder");
+    EXPECT_EQ (second.outcome, InstanceChannel::Outcome::handedOver);
+    EXPECT_EQ (received, std::vector<juce::String> { "through the long folder" });
+}
+
+namespace
+{
+    double threadProcessorSeconds()
+    {
+        timespec t {};
+        ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+    }
+} // namespace
+
+TEST_F (InstanceChannelTest, StartRunsOnItsOwnWhenTheHolderCannotBeReachedAndWaitsWithoutSpinning)
 {
     const auto held = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_EQ (::flock (held, LOCK_EX | LOCK_NB), 0);
 
-    const auto start = InstanceChannel::claim (folder, appName, {}, {}, 300);
+    // A holder without a socket, and one whose socket takes the message but never answers.
+    for (const auto listening : { false, true })
+    {
+        SCOPED_TRACE (listening ? "never answers" : "no socket");
+        const auto listener = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
 
-    EXPECT_TRUE (start.handedOver);
-    EXPECT_EQ (start.channel, nullptr);
+        if (listening)
+        {
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            socketFile.getFullPathName().toStdString().copy (address.sun_path, sizeof (address.sun_path) - 1);
+            ASSERT_EQ (::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+            ASSERT_EQ (::listen (listener, 8), 0);
+        }
+
+        const auto before = threadProcessorSeconds();
+        const auto start = InstanceChannel::claim (folder, appName, {}, {}, 1000);
+        const auto spent = threadProcessorSeconds() - before;
+
+        EXPECT_EQ (start.outcome, InstanceChannel::Outcome::unreachable);
+        EXPECT_EQ (start.channel, nullptr);
+        EXPECT_LT (spent, 0.25) << "a second of waiting, not of trying";
+
+        ::close (listener);
+        ::unlink (socketFile.getFullPathName().toRawUTF8());
+    }
+
+    ::close (held);
+}
+
+TEST_F (InstanceChannelTest, StartStopsWaitingWhenItIsAskedTo)
+{
+    const auto held = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ (::flock (held, LOCK_EX | LOCK_NB), 0);
+
+    int asked = 0;
+    const auto start = InstanceChannel::claim (folder, appName, {}, {}, 60000, [&] { return ++asked > 3; });
+
+    EXPECT_EQ (start.outcome, InstanceChannel::Outcome::abandoned);
+    EXPECT_EQ (asked, 4) << "asked while it waits, and it stops at the first yes";
     ::close (held);
 }
 
@@ -212,11 +294,27 @@ TEST_F (InstanceChannelTest, StartTakesOverWhenTheHolderEndsWhileItWaits)
     const auto held = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_EQ (::flock (held, LOCK_EX | LOCK_NB), 0);
 
-    std::thread holderEnds ([held] { juce::Thread::sleep (300); ::close (held); });
-    const auto start = InstanceChannel::claim (folder, appName, {}, {}, 8000);
+    // The holder is ending: it takes the start's connection (so the start is waiting for it),
+    // then lets its lock go and closes the connection unanswered.
+    const auto listener = ::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    socketFile.getFullPathName().toStdString().copy (address.sun_path, sizeof (address.sun_path) - 1);
+    ASSERT_EQ (::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    ASSERT_EQ (::listen (listener, 8), 0);
+
+    std::thread holderEnds ([held, listener]
+    {
+        const auto connection = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ::close (held);
+        ::close (connection);
+        ::close (listener);
+    });
+
+    const auto start = InstanceChannel::claim (folder, appName, {}, {}, 60000);
     holderEnds.join();
 
-    EXPECT_FALSE (start.handedOver);
+    EXPECT_EQ (start.outcome, InstanceChannel::Outcome::running);
     EXPECT_NE (start.channel, nullptr);
 }
 
@@ -228,7 +326,6 @@ TEST_F (InstanceChannelTest, UnusableFolderLetsTheStartRunOnItsOwn)
     const std::vector<std::pair<const char*, juce::File>> folders {
         { "no folder", juce::File() },
         { "missing folder", root / "missing" },
-        { "socket path too long", root.makeFolder (juce::String::repeatedString ("long", 30)) },
         { "socket that cannot be bound", root / "unbindable" },
     };
 
@@ -236,7 +333,7 @@ TEST_F (InstanceChannelTest, UnusableFolderLetsTheStartRunOnItsOwn)
     {
         const auto start = InstanceChannel::claim (where, appName, {}, {});
         EXPECT_EQ (start.channel, nullptr) << what;
-        EXPECT_FALSE (start.handedOver) << what;
+        EXPECT_EQ (start.outcome, InstanceChannel::Outcome::alone) << what;
 
         // Whatever lock the start took is free again: later starts do not wait for it.
         const auto lock = ::open (where.getChildFile ("qiro-korvela.lock").getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +71,24 @@ TEST_F (RuntimeFolderTest, UsesTheXdgRuntimeFolderOnlyWhenItIsPrivate)
         EXPECT_EQ (find(), c.expected) << c.what;
         EXPECT_EQ (modeOf (c.expected), 0700) << c.what;
     }
+}
+
+TEST_F (RuntimeFolderTest, XdgFolderWhoseNameIsNotUtf8IsNotUsed)
+{
+    // A private folder that exists, named in Latin-1: its name cannot be spelled as text.
+    const auto path = root.path().getFullPathName().toStdString() + "/caf\xe9";
+    ASSERT_EQ (::mkdir (path.c_str(), 0700), 0);
+
+    const auto* old = std::getenv ("XDG_RUNTIME_DIR");
+    const std::optional<std::string> previous = old != nullptr ? std::optional<std::string> (old) : std::nullopt;
+    ::setenv ("XDG_RUNTIME_DIR", path.c_str(), 1);
+
+    EXPECT_EQ (find(), fallback);
+
+    if (previous.has_value())
+        ::setenv ("XDG_RUNTIME_DIR", previous->c_str(), 1);
+    else
+        ::unsetenv ("XDG_RUNTIME_DIR");
 }
 
 TEST_F (RuntimeFolderTest, XdgFolderOfAnotherUserIsNotUsed)

@@ -57,7 +57,7 @@ TEST_F (SnapshotCommand, DerivesTheSecondFileFromTheGivenPath)
         { "relative", "shot.png", work.getChildFile ("shot.png"), work.getChildFile ("shot-qiro.png") },
         { "several dots", "a.b.png", work.getChildFile ("a.b.png"), work.getChildFile ("a.b-qiro.png") },
         { "no extension", "shot", work.getChildFile ("shot"), work.getChildFile ("shot-qiro.png") },
-        { "quoted, with blanks", "\"my shots/x y.png\"", spaced.getChildFile ("x y.png"), spaced.getChildFile ("x y-qiro.png") },
+        { "with blanks", "my shots/x y.png", spaced.getChildFile ("x y.png"), spaced.getChildFile ("x y-qiro.png") },
         { "absolute", elsewhere.getChildFile ("abs.png").getFullPathName(), elsewhere.getChildFile ("abs.png"), elsewhere.getChildFile ("abs-qiro.png") },
     };
 
@@ -129,7 +129,7 @@ TEST_F (SnapshotCommand, RestoresTheStoredSkin)
     }
 }
 
-TEST_F (SnapshotCommand, PathsThatCannotBeWrittenAreStillPrinted)
+TEST_F (SnapshotCommand, PathsThatCannotBeWrittenArePrintedAndReported)
 {
     // An existing folder, empty or not: never deleted and never written into.
     const auto full = root.makeFolder ("work/full");
@@ -144,38 +144,55 @@ TEST_F (SnapshotCommand, PathsThatCannotBeWrittenAreStillPrinted)
         const char* what;
         juce::StringArray args;
         juce::File space, qiro;
-        bool qiroWritten;
+        bool spaceWritten, qiroWritten;
     };
 
     const std::vector<Case> cases {
-        { "a folder with a file in it", { "--snapshot", "full" }, full, work.getChildFile ("full-qiro.png"), true },
-        { "an empty folder", { "--snapshot", "empty" }, empty, work.getChildFile ("empty-qiro.png"), true },
+        { "a folder with a file in it", { "--snapshot", "full" }, full, work.getChildFile ("full-qiro.png"), false, true },
+        { "an empty folder", { "--snapshot", "empty" }, empty, work.getChildFile ("empty-qiro.png"), false, true },
         { "a missing folder", { "--snapshot", "missing/shot.png" },
-          work.getChildFile ("missing/shot.png"), work.getChildFile ("missing/shot-qiro.png"), false },
+          work.getChildFile ("missing/shot.png"), work.getChildFile ("missing/shot-qiro.png"), false, false },
         { "a file in place of the folder", { "--snapshot", "plain.txt/shot.png" },
-          work.getChildFile ("plain.txt/shot.png"), work.getChildFile ("plain.txt/shot-qiro.png"), false },
-        { "no path at all", { "--snapshot" }, work, root / "work-qiro.png", true },
-        { "an empty path", { "--snapshot", "" }, work, root / "work-qiro.png", true },
+          work.getChildFile ("plain.txt/shot.png"), work.getChildFile ("plain.txt/shot-qiro.png"), false, false },
+        { "no path at all", { "--snapshot" }, work, root / "work-qiro.png", false, true },
+        { "an empty path", { "--snapshot", "" }, work, root / "work-qiro.png", false, true },
     };
 
     for (const auto& c : cases)
     {
         const auto result = snapshot (c.args);
+        SCOPED_TRACE (c.what);
 
-        EXPECT_EQ (result.exitCode, 0) << c.what << "\n" << result.err;
-        EXPECT_FALSE (result.timedOut) << c.what;
-        EXPECT_EQ (result.out, lines ({ c.space, c.qiro })) << c.what;
-        EXPECT_EQ (loadPng (c.qiro).isValid(), c.qiroWritten) << c.what;
+        // Standard output as ever, both paths; one line on standard error for each image not
+        // written, naming it; and a failure's exit code.
+        EXPECT_EQ (result.exitCode, 1) << result.err;
+        EXPECT_FALSE (result.timedOut);
+        EXPECT_EQ (result.out, lines ({ c.space, c.qiro }));
+
+        const auto reported = outputLines (result.err);
+
+        juce::StringArray unwritten;
+        if (! c.spaceWritten) unwritten.add (c.space.getFullPathName());
+        if (! c.qiroWritten)  unwritten.add (c.qiro.getFullPathName());
+
+        ASSERT_EQ (reported.size(), unwritten.size()) << result.err;
+
+        for (int i = 0; i < unwritten.size(); ++i)
+            EXPECT_TRUE (reported[i].contains (unwritten[i] + ": ")) << reported[i];
+
+        EXPECT_EQ (loadPng (c.qiro).isValid(), c.qiroWritten);
         c.qiro.deleteFile();
 
-        EXPECT_TRUE (full.isDirectory()) << c.what;
-        EXPECT_EQ (full.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << c.what;
-        EXPECT_EQ (inside.loadFileAsString(), "keep me") << c.what;
-        EXPECT_TRUE (empty.isDirectory()) << c.what;
-        EXPECT_EQ (empty.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << c.what;
-        EXPECT_EQ (plainFile.loadFileAsString(), "not a folder") << c.what;
-        EXPECT_TRUE (work.isDirectory()) << c.what;
-        EXPECT_FALSE (work.getChildFile ("missing").exists()) << c.what;
+        EXPECT_TRUE (full.isDirectory());
+        EXPECT_EQ (full.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+        EXPECT_EQ (inside.loadFileAsString(), "keep me");
+        EXPECT_TRUE (empty.isDirectory());
+        EXPECT_EQ (empty.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        EXPECT_EQ (plainFile.loadFileAsString(), "not a folder");
+        EXPECT_TRUE (work.isDirectory());
+        EXPECT_FALSE (work.getChildFile ("missing").exists());
+        EXPECT_EQ (work.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, true, "*.tmp").size(), 0)
+            << "no new file is left behind";
     }
 }
 
@@ -198,11 +215,16 @@ TEST (PlainFileWriter, ReplacesWhatItMayAndLeavesTheRestAlone)
     EXPECT_EQ (old.loadFileAsString(), "new content");
 
     const auto folder = root.makeFolder ("folder.bin");
-    EXPECT_FALSE (write (folder));
+    const auto inFolder = write (folder);
+    EXPECT_FALSE (inFolder);
+    EXPECT_TRUE (inFolder.getErrorMessage().isNotEmpty()) << "a failure says why";
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 
     const auto inMissing = root / "missing/shot.bin";
     EXPECT_FALSE (write (inMissing));
     EXPECT_FALSE (inMissing.getParentDirectory().exists());
+
+    // Only what was asked for is left in the folder: no new file beside the targets.
+    EXPECT_EQ (root.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
 }

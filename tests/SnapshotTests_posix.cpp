@@ -93,8 +93,11 @@ TEST_F (SnapshotCommand, WritesNothingButTheNamedPathsWhateverStandsThere)
         const char* what;
         Run run;
         std::function<void (const Surroundings&)> prepare;
-        juce::String space, qiro;   // what stands at the two output paths afterwards
+        juce::String space, qiro;                     // what stands at the two output paths afterwards
+        juce::String spaceReason = {}, qiroReason = {};   // why an image was not written
     };
+
+    const juce::String special ("a device, pipe or socket is in the way"), permission ("no permission to write there");
 
     const auto none = [] (const Surroundings&) {};
     const auto at = [] (const Surroundings& s, const char* name) { return s.work.getChildFile (name); };
@@ -105,21 +108,27 @@ TEST_F (SnapshotCommand, WritesNothingButTheNamedPathsWhateverStandsThere)
           [&] (const Surroundings& s) { link (s.victims.getChildFile ("x.png"), at (s, "shot.png")); link (s.victims.getChildFile ("y.png"), at (s, "shot-qiro.png")); },
           "png", "png" },
         { "a link to another file", Run::plain, [&] (const Surroundings& s) { link (s.precious, at (s, "shot.png")); }, "png", "png" },
-        { "a link to a device", Run::plain, [&] (const Surroundings& s) { link (juce::File ("/dev/null"), at (s, "shot.png")); }, "link to /dev/null", "png" },
-        { "a link to a pipe", Run::plain, [&] (const Surroundings& s) { link (s.pipe, at (s, "shot.png")); }, "link to pipe", "png" },
-        { "a link to a folder", Run::plain, [&] (const Surroundings& s) { link (s.linkedFolder, at (s, "shot-qiro.png")); }, "png", "link to linked folder" },
-        { "a pipe", Run::plain, [&] (const Surroundings& s) { ::mkfifo (at (s, "shot.png").getFullPathName().toRawUTF8(), 0600); }, "pipe", "png" },
-        { "a socket", Run::plain, [&] (const Surroundings& s) { makeSocket (at (s, "shot.png")); }, "socket", "png" },
+        { "a link to a device", Run::plain, [&] (const Surroundings& s) { link (juce::File ("/dev/null"), at (s, "shot.png")); },
+          "link to /dev/null", "png", special },
+        { "a link to a pipe", Run::plain, [&] (const Surroundings& s) { link (s.pipe, at (s, "shot.png")); }, "link to pipe", "png", special },
+        { "a link to a folder", Run::plain, [&] (const Surroundings& s) { link (s.linkedFolder, at (s, "shot-qiro.png")); },
+          "png", "link to linked folder", {}, "a folder is in the way" },
+        { "a pipe", Run::plain, [&] (const Surroundings& s) { ::mkfifo (at (s, "shot.png").getFullPathName().toRawUTF8(), 0600); }, "pipe", "png", special },
+        { "a socket", Run::plain, [&] (const Surroundings& s) { makeSocket (at (s, "shot.png")); }, "socket", "png", special },
+        // Its folder takes no new file, and a file cut and rewritten in place would be lost
+        // should the write fail: the old one stays whole.
         { "an old file that cannot be removed but can be written", Run::unprivileged,
           [&] (const Surroundings& s)
           {
               at (s, "shot.png").replaceWithText (juce::String::repeatedString ("OLD CONTENT ", 40000));
               user.give (at (s, "shot.png"));
               ::chmod (s.work.getFullPathName().toRawUTF8(), 0555);
-          }, "png", "missing" },
+          }, "file", "missing", permission, permission },
         { "a folder that cannot be written", Run::unprivileged,
-          [&] (const Surroundings& s) { user.give (s.work); ::chmod (s.work.getFullPathName().toRawUTF8(), 0555); }, "missing", "missing" },
-        { "a working folder that is gone", Run::inRemovedFolder, none, "missing", "missing" },
+          [&] (const Surroundings& s) { user.give (s.work); ::chmod (s.work.getFullPathName().toRawUTF8(), 0555); },
+          "missing", "missing", permission, permission },
+        { "a working folder that is gone", Run::inRemovedFolder, none, "missing", "missing",
+          "the working folder no longer exists", "the working folder no longer exists" },
         { "standard output closed early", Run::outputClosedEarly, none, "png", "png" },
     };
 
@@ -127,7 +136,7 @@ TEST_F (SnapshotCommand, WritesNothingButTheNamedPathsWhateverStandsThere)
     juce::StringArray skipped;
     std::vector<const Case*> ran;
     std::vector<std::unique_ptr<Surroundings>> places;
-    std::vector<juce::String> pathTexts, expectedOut;
+    std::vector<juce::String> pathTexts, expectedOut, expectedErr;
     std::vector<ProcessRun> runs;
 
     auto env = isolatedEnvironment (root);
@@ -155,6 +164,16 @@ TEST_F (SnapshotCommand, WritesNothingButTheNamedPathsWhateverStandsThere)
 
         ran.push_back (&c);
         pathTexts.push_back (pathText);
+        const auto shown = [&] (const juce::String& name) { return c.run == Run::inRemovedFolder ? name : place.work.getChildFile (name).getFullPathName(); };
+        juce::String err;
+
+        if (c.spaceReason.isNotEmpty())
+            err << "QIRO KORVELA: could not write " << shown (pathText) << ": " << c.spaceReason << "\n";
+
+        if (c.qiroReason.isNotEmpty())
+            err << "QIRO KORVELA: could not write " << shown (stem + "-qiro.png") << ": " << c.qiroReason << "\n";
+
+        expectedErr.push_back (err);
 
         switch (c.run)
         {
@@ -188,9 +207,12 @@ TEST_F (SnapshotCommand, WritesNothingButTheNamedPathsWhateverStandsThere)
         const auto atTheRoot = juce::File ("/").getChildFile (pathTexts[i]);
         SCOPED_TRACE (c.what);
 
-        EXPECT_EQ (result.exitCode, 0) << result.err;
+        EXPECT_EQ (result.exitCode, expectedErr[i].isEmpty() ? 0 : 1) << result.err;
         EXPECT_FALSE (result.timedOut);
         EXPECT_EQ (result.out, expectedOut[i]);
+        EXPECT_EQ (result.err.replace (juce::SystemStats::getJUCEVersion() + "\n", {}), expectedErr[i]);
+        EXPECT_EQ (place.work.getNumberOfChildFiles (juce::File::findFilesAndDirectories),
+                   (c.space != "missing" ? 1 : 0) + (c.qiro != "missing" ? 1 : 0)) << "nothing else is left behind";
         EXPECT_EQ (describe (place.work.getChildFile ("shot.png"), place.base), c.space);
         EXPECT_EQ (describe (place.work.getChildFile ("shot-qiro.png"), place.base), c.qiro);
         EXPECT_EQ (place.state (atTheRoot), untouched);

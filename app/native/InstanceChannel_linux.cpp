@@ -2,8 +2,6 @@
 
 #include "app/CommandArguments.h"
 
-#include <juce_events/juce_events.h>
-
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -48,11 +46,16 @@ namespace
         return ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid();
     }
 
-    bool makeAddress (const juce::File& file, sockaddr_un& address)
+    /** The address of the entry `name` in the folder: its path, or, when that is too long for a
+        socket address, the same entry reached through this process's handle on the folder. */
+    bool makeAddress (int folderDescriptor, const juce::File& folder, const std::string& name, sockaddr_un& address)
     {
-        const auto path = file.getFullPathName().toStdString();
+        auto path = folder.getFullPathName().toStdString() + "/" + name;
         address = {};
         address.sun_family = AF_UNIX;
+
+        if (path.size() >= sizeof (address.sun_path))
+            path = "/proc/self/fd/" + std::to_string (folderDescriptor) + "/" + name;
 
         if (path.size() >= sizeof (address.sun_path))
             return false;
@@ -67,45 +70,36 @@ namespace
         return (int) juce::jlimit<decltype (left)> (0, 60000, left);
     }
 
-    /** Waits until the socket is ready for `events` or closed; false when the deadline came first. */
-    bool waitFor (int fd, short events, Clock::time_point deadline)
+    enum class Wait { ready, timedOut, gaveUp };
+
+    /** Waits until the socket is ready for `events` or closed, in steps short enough to ask
+        giveUp (when set) between them. */
+    Wait waitFor (int fd, short events, Clock::time_point deadline, const std::function<bool()>& giveUp)
     {
         for (;;)
         {
+            if (giveUp && giveUp())
+                return Wait::gaveUp;
+
             pollfd p { fd, events, 0 };
-            const auto r = ::poll (&p, 1, millisecondsUntil (deadline));
+            const auto r = ::poll (&p, 1, juce::jmin (50, millisecondsUntil (deadline)));
 
-            if (r != 0 && (r > 0 || errno != EINTR))
-                return true;
+            if (r > 0 || (r < 0 && errno != EINTR))
+                return Wait::ready;
 
-            if (r == 0)
-                return false;
+            if (r == 0 && Clock::now() >= deadline)
+                return Wait::timedOut;
         }
-    }
-
-    int listenOn (const sockaddr_un& address)
-    {
-        ScopedDescriptor s (::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-
-        // Only the holder of the lock gets here, so a socket file left by an instance that
-        // ended without removing it can go.
-        ::unlink (address.sun_path);
-
-        if (s.fd < 0
-            || ::bind (s.fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0
-            || ::listen (s.fd, (int) maxPendingConnections) != 0)
-            return -1;
-
-        return s.release();
     }
 
     /** unreachable: no listener, or it closed the connection without an answer (the running
         instance is starting or ending); answered: it accepted or refused the message;
         unanswered: the deadline passed first; stranger: the listener is another user's
-        process, which is told nothing. */
-    enum class Delivery { unreachable, answered, unanswered, stranger };
+        process, which is told nothing; abandoned: giveUp said so. */
+    enum class Delivery { unreachable, answered, unanswered, stranger, abandoned };
 
-    Delivery deliver (const sockaddr_un& address, const juce::String& message, Clock::time_point deadline)
+    Delivery deliver (const sockaddr_un& address, const juce::String& message, Clock::time_point deadline,
+                      const std::function<bool()>& giveUp)
     {
         ScopedDescriptor s (::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
 
@@ -117,14 +111,18 @@ namespace
 
         const auto size = message.getNumBytesAsUTF8();
 
-        if (! waitFor (s.fd, POLLOUT, deadline))
-            return Delivery::unanswered;
+        for (const auto events : { (short) POLLOUT, (short) POLLIN })
+        {
+            switch (waitFor (s.fd, events, deadline, giveUp))
+            {
+                case Wait::ready:     break;
+                case Wait::timedOut:  return Delivery::unanswered;
+                case Wait::gaveUp:    return Delivery::abandoned;
+            }
 
-        if (::send (s.fd, message.toRawUTF8(), size, MSG_NOSIGNAL) != (ssize_t) size)
-            return Delivery::unreachable;
-
-        if (! waitFor (s.fd, POLLIN, deadline))
-            return Delivery::unanswered;
+            if (events == POLLOUT && ::send (s.fd, message.toRawUTF8(), size, MSG_NOSIGNAL) != (ssize_t) size)
+                return Delivery::unreachable;
+        }
 
         char answer = 0;
         return ::recv (s.fd, &answer, 1, 0) == 1 && (answer == accepted || answer == refused) ? Delivery::answered
@@ -145,17 +143,20 @@ namespace
 } // namespace
 
 InstanceChannel::Claim InstanceChannel::claim (const juce::File& folder, const juce::String& applicationName,
-                                               const juce::String& parameters, Handler handler, int timeoutMs)
+                                               const juce::String& parameters, Handler handler, int timeoutMs,
+                                               std::function<bool()> giveUp)
 {
     if (folder == juce::File())
         return {};
 
-    const auto stem = applicationName.toLowerCase().replaceCharacter (' ', '-');
-    const auto lockPath = folder.getChildFile (stem + ".lock").getFullPathName();
-    const auto socketFile = folder.getChildFile (stem + ".socket");
+    ScopedDescriptor folderDescriptor (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+    const auto stem = applicationName.toLowerCase().replaceCharacter (' ', '-').toStdString();
+    const auto lockName = stem + ".lock";
+    const auto socketName = stem + ".socket";
     sockaddr_un address;
 
-    if (! makeAddress (socketFile, address))
+    if (folderDescriptor.fd < 0 || ! makeAddress (folderDescriptor.fd, folder, socketName, address))
         return {};
 
     const auto prefix = applicationName + "/";
@@ -164,72 +165,132 @@ InstanceChannel::Claim InstanceChannel::claim (const juce::File& folder, const j
 
     for (;;)
     {
-        ScopedDescriptor lock (::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (giveUp && giveUp())
+            return { Outcome::abandoned, nullptr };
+
+        ScopedDescriptor lock (::openat (folderDescriptor.fd, lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
 
         if (lock.fd < 0 || ! isOwnLockFile (lock.fd))
             return {};
 
         if (::flock (lock.fd, LOCK_EX | LOCK_NB) == 0)
         {
-            const auto listener = listenOn (address);
+            const auto bound = listenOn (folderDescriptor.fd, socketName, address);
 
             // No one could reach this instance: holding the lock would only make later starts
             // wait for it in vain.
-            if (listener < 0)
+            if (bound.fd < 0)
                 return {};
 
-            Claim result;
-            result.channel.reset (new InstanceChannel (lock.release(), listener, socketFile, prefix, std::move (handler)));
+            Claim result { Outcome::running, nullptr };
+            result.channel.reset (new InstanceChannel (folderDescriptor.release(), lock.release(), bound,
+                                                       socketName, address, prefix, std::move (handler)));
             return result;
         }
 
         if (errno != EWOULDBLOCK)
             return {};
 
-        const auto delivery = deliver (address, message, deadline);
+        switch (deliver (address, message, deadline, giveUp))
+        {
+            case Delivery::stranger:     return {};
+            case Delivery::answered:     return { Outcome::handedOver, nullptr };
+            case Delivery::abandoned:    return { Outcome::abandoned, nullptr };
+            case Delivery::unanswered:   return { Outcome::unreachable, nullptr };
+            case Delivery::unreachable:  break;
+        }
 
-        if (delivery == Delivery::stranger)
-            return {};
-
-        if (delivery != Delivery::unreachable || Clock::now() >= deadline)
-            return { nullptr, true };
+        if (Clock::now() >= deadline)
+            return { Outcome::unreachable, nullptr };
 
         juce::Thread::sleep (juce::jmin (50, millisecondsUntil (deadline)));
     }
 }
 
-InstanceChannel::InstanceChannel (int lockDescriptor, int listenerDescriptor, juce::File socket,
-                                  juce::String messagePrefix, Handler onMessage)
-    : lock (lockDescriptor),
-      listener (listenerDescriptor),
-      socketFile (std::move (socket)),
+InstanceChannel::Listener InstanceChannel::listenOn (int folder, const std::string& name, const sockaddr_un& address)
+{
+    ScopedDescriptor s (::socket (AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+
+    ::unlinkat (folder, name.c_str(), 0);
+
+    struct stat info {};
+
+    if (s.fd < 0
+        || ::bind (s.fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0
+        || ::listen (s.fd, (int) maxPendingConnections) != 0
+        || ::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+
+    return { s.release(), info.st_dev, info.st_ino };
+}
+
+InstanceChannel::InstanceChannel (int folderDescriptor, int lockDescriptor, Listener bound, std::string name,
+                                  const sockaddr_un& socketAddress, juce::String messagePrefix, Handler onMessage)
+    : folder (folderDescriptor),
+      lock (lockDescriptor),
+      socketName (std::move (name)),
+      address (socketAddress),
       prefix (std::move (messagePrefix)),
       handler (std::move (onMessage))
 {
-    if (listener >= 0)
-        juce::LinuxEventLoop::registerFdCallback (listener, [this] (int) { acceptConnections(); });
+    listen (bound);
+    startTimer (socketCheckMs);
 }
 
 InstanceChannel::~InstanceChannel()
 {
+    stopTimer();
+
     while (! connections.empty())
         drop (connections.front());
 
-    if (listener >= 0)
-    {
-        juce::LinuxEventLoop::unregisterFdCallback (listener);
-        ::close (listener);
-        ::unlink (socketFile.getFullPathName().toRawUTF8()); // File::deleteFile takes a socket for a folder
-    }
+    juce::LinuxEventLoop::unregisterFdCallback (listener.fd);
+    ::close (listener.fd);
+
+    // A socket that is not this instance's own is left alone.
+    struct stat info {};
+
+    if (::fstatat (folder, socketName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+        && info.st_dev == listener.device && info.st_ino == listener.inode)
+        ::unlinkat (folder, socketName.c_str(), 0);
 
     ::close (lock);
+    ::close (folder);
+}
+
+void InstanceChannel::listen (Listener bound)
+{
+    if (listener.fd >= 0)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (listener.fd);
+        ::close (listener.fd);
+    }
+
+    listener = bound;
+    juce::LinuxEventLoop::registerFdCallback (listener.fd, [this] (int) { acceptConnections(); });
+}
+
+void InstanceChannel::timerCallback()
+{
+    struct stat info {};
+
+    if (::fstatat (folder, socketName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+        && info.st_dev == listener.device && info.st_ino == listener.inode)
+        return;
+
+    // Gone or replaced: later starts would wait for this instance in vain. One attempt per
+    // check; a failed one is tried again at the next.
+    const auto bound = listenOn (folder, socketName, address);
+
+    if (bound.fd >= 0)
+        listen (bound);
 }
 
 void InstanceChannel::acceptConnections()
 {
     for (;;)
     {
-        const auto connection = ::accept4 (listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const auto connection = ::accept4 (listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
 
         if (connection < 0)
         {

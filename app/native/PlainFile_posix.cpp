@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -48,11 +49,6 @@ namespace
         return (info.st_mode & S_IWOTH) != 0;
     }
 
-    juce::Result failure (const char* what, int error)
-    {
-        return juce::Result::fail (juce::String (what) + ": " + juce::String::fromUTF8 (std::strerror (error)));
-    }
-
     bool writeAll (int fd, const void* data, size_t size)
     {
         auto* bytes = static_cast<const char*> (data);
@@ -76,18 +72,80 @@ namespace
         return true;
     }
 
-    /** Cuts and rewrites the plain file that was examined as `seen`, when it is still the
-        same file, still plain and not a link. */
-    bool rewriteInPlace (const char* path, const struct stat& seen, const void* data, size_t size)
+    /** A failure in words that can follow the path in a message to the user. */
+    juce::Result failure (int error)
     {
-        Descriptor out (::open (path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat info {};
+        switch (error)
+        {
+            case ENOENT:        return juce::Result::fail ("its folder does not exist");
+            case ENOTDIR:       return juce::Result::fail ("part of its folder path is not a folder");
+            case EISDIR:        return juce::Result::fail ("a folder is in the way");
+            case ENOSPC:
+            case EDQUOT:        return juce::Result::fail ("the disk is full");
+            case EACCES:
+            case EPERM:         return juce::Result::fail ("no permission to write there");
+            case EROFS:         return juce::Result::fail ("the file system is read-only");
+            case ENAMETOOLONG:  return juce::Result::fail ("the name is too long");
+            case ELOOP:         return juce::Result::fail ("too many symbolic links");
+            case EFBIG:         return juce::Result::fail ("the file would be too large");
+            default:            return juce::Result::fail (juce::String::fromUTF8 (std::strerror (error)).toLowerCase());
+        }
+    }
 
-        return out.fd >= 0
-            && ::fstat (out.fd, &info) == 0
-            && S_ISREG (info.st_mode) && info.st_dev == seen.st_dev && info.st_ino == seen.st_ino
-            && ::ftruncate (out.fd, 0) == 0
-            && writeAll (out.fd, data, size);
+    juce::Result notPlain (const struct stat& info)
+    {
+        return juce::Result::fail (S_ISDIR (info.st_mode) ? "a folder is in the way"
+                                                          : "a device, pipe or socket is in the way");
+    }
+
+    std::string folderOf (const std::string& path)
+    {
+        const auto slash = path.find_last_of ('/');
+        return slash == std::string::npos ? std::string (".") : slash == 0 ? std::string ("/") : path.substr (0, slash);
+    }
+
+    /** The path at the end of the chain of symbolic links that starts at `path`, or an empty
+        text (errno set) when the chain is longer than the system itself would follow. Link
+        texts are taken as bytes: they need not be UTF-8. */
+    std::string endOfLinks (std::string path)
+    {
+        for (int hops = 0; hops < 40; ++hops)
+        {
+            struct stat info {};
+
+            if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+                return path;
+
+            std::vector<char> target ((size_t) juce::jmax ((off_t) 256, info.st_size + 1));
+            const auto length = ::readlink (path.c_str(), target.data(), target.size());
+
+            if (length <= 0 || (size_t) length >= target.size())
+                return path;   // changed meanwhile: what is there now is examined as it is
+
+            std::string text (target.data(), (size_t) length);
+            path = text.front() == '/' ? text : folderOf (path) + "/" + text;
+        }
+
+        errno = ELOOP;
+        return {};
+    }
+
+    /** A new file, exclusively created in the folder under a name of its own; -1 with errno
+        set when none could be made. */
+    int createBeside (const std::string& folder, mode_t mode, std::string& name)
+    {
+        // A clash is another writer's file of the moment: a few other names will do.
+        for (int attempt = 0; attempt < 16; ++attempt)
+        {
+            name = folder + "/.korvela-" + std::to_string (::getpid()) + "-"
+                 + juce::String::toHexString (juce::Random().nextInt64()).toStdString() + ".tmp";
+            const auto fd = ::open (name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+
+            if (fd >= 0 || errno != EEXIST)
+                return fd;
+        }
+
+        return -1;
     }
 } // namespace
 
@@ -167,17 +225,22 @@ PlainFileRead readPlainFile (const juce::File& file, size_t maxBytes)
     return result;
 }
 
-juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_t size)
+juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_t size, LinkAtPath links)
 {
-    const auto pathText = file.getFullPathName();
+    auto path = file.getFullPathName().toStdString();
 
-    if (pathText.isEmpty())
-        return juce::Result::fail ("no file name");
+    if (path.empty())
+        return juce::Result::fail ("it has no name");
 
-    const auto* path = pathText.toRawUTF8();
+    if (links == LinkAtPath::followed && (path = endOfLinks (path)).empty())
+        return failure (errno);
+
+    // What stands there now: a plain file keeps its permission bits.
+    bool keepMode = false;
+    mode_t mode = 0644;
     struct stat seen {};
 
-    if (::lstat (path, &seen) == 0)
+    if (::lstat (path.c_str(), &seen) == 0)
     {
         if (S_ISLNK (seen.st_mode))
         {
@@ -185,36 +248,50 @@ juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_
             // socket, or something that cannot be examined: then the link stays.
             struct stat target {};
 
-            if (::stat (path, &target) == 0)
+            if (::stat (path.c_str(), &target) == 0)
             {
                 if (! S_ISREG (target.st_mode))
-                    return juce::Result::fail ("not a plain file");
+                    return notPlain (target);
             }
             else if (errno != ENOENT && errno != ELOOP)
             {
-                return failure ("cannot be examined", errno);
+                return failure (errno);
             }
         }
         else if (! S_ISREG (seen.st_mode))
         {
-            return juce::Result::fail ("not a plain file");
+            return notPlain (seen);
         }
-
-        if (::unlink (path) != 0)
-            return S_ISREG (seen.st_mode) && rewriteInPlace (path, seen, data, size) ? juce::Result::ok()
-                                                                                     : failure ("cannot be replaced", errno);
+        else
+        {
+            keepMode = true;
+            mode = seen.st_mode & 0777;
+        }
     }
     else if (errno != ENOENT)
     {
-        return failure ("cannot be examined", errno);
+        return failure (errno);
     }
 
-    // Created here or not at all: an entry that appears meanwhile, a link included, is not
-    // opened.
-    Descriptor out (::open (path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644));
+    std::string temporary;
+    Descriptor out (createBeside (folderOf (path), keepMode ? 0600 : 0644, temporary));
 
     if (out.fd < 0)
-        return failure ("cannot be created", errno);
+        return failure (errno);
 
-    return writeAll (out.fd, data, size) ? juce::Result::ok() : failure ("cannot be written", errno);
+    // The bytes must be on the disk before the new file takes the old one's place: a disk
+    // that fills up shows here at the latest.
+    const auto written = writeAll (out.fd, data, size)
+                      && (! keepMode || ::fchmod (out.fd, mode) == 0)
+                      && ::fsync (out.fd) == 0
+                      && ::rename (temporary.c_str(), path.c_str()) == 0;
+
+    if (! written)
+    {
+        const auto error = errno;
+        ::unlink (temporary.c_str());
+        return failure (error);
+    }
+
+    return juce::Result::ok();
 }

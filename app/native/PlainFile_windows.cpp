@@ -142,7 +142,7 @@ PlainFileRead readPlainFile (const juce::File& file, size_t maxBytes)
     return result;
 }
 
-juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_t size)
+juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_t size, LinkAtPath)
 {
     if (file.getFullPathName().isEmpty())
         return juce::Result::fail ("no file name");

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace
@@ -72,6 +73,12 @@ QuitSignals::~QuitSignals()
     juce::LinuxEventLoop::unregisterFdCallback (readEnd);
     ::close (readEnd);
     ::close (writeEnd);
+}
+
+bool QuitSignals::requested() const
+{
+    pollfd p { readEnd, POLLIN, 0 };
+    return readEnd >= 0 && ::poll (&p, 1, 0) > 0;
 }
 
 void QuitSignals::drainPipe()

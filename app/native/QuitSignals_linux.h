@@ -19,6 +19,10 @@ public:
     explicit QuitSignals (std::function<void()> onQuitRequested);
     ~QuitSignals();
 
+    /** True when a request has arrived that the message loop has not yet passed on: for work
+        that holds up the message thread and should stop early when asked to end. */
+    bool requested() const;
+
     static constexpr int signalNumbers[] { SIGTERM, SIGINT, SIGHUP };
 
 private:

@@ -1,6 +1,9 @@
 #include "app/native/RuntimeFolder_posix.h"
 
+#include "app/CommandArguments.h"
+
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +38,8 @@ namespace
 
 juce::File privateRuntimeFolder (const juce::String& fallbackName, const juce::File& fallbackParent)
 {
-    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+    // A value that is not UTF-8 cannot be spelled as a path: the fallback applies.
+    const auto xdg = strictUtf8 (std::getenv ("XDG_RUNTIME_DIR")).value_or (juce::String());
 
     if (juce::File::isAbsolutePath (xdg) && checkFolder (juce::File (xdg)))
         return juce::File (xdg);

@@ -1,5 +1,7 @@
 #include "catalogue/EnvironmentValue.h"
 
+#include "app/CommandArguments.h"
+
 #include <cstdlib>
 
 namespace qiro
@@ -7,10 +9,19 @@ namespace qiro
 
 std::optional<juce::String> environmentValue (const char* name)
 {
-    if (const auto* raw = std::getenv (name))
-        return juce::String::fromUTF8 (raw);
+    const auto* raw = std::getenv (name);
 
-    return std::nullopt;
+    if (raw == nullptr)
+        return std::nullopt;
+
+    // Bytes that are not UTF-8 cannot be spelled as text, so they name nothing; and a value
+    // that begins with "~" names the home folder, which the framework takes from HOME.
+    const auto value = strictUtf8 (raw);
+
+    if (! value.has_value() || leadsToUnspellableHome (*value))
+        return juce::String();
+
+    return value;
 }
 
 } // namespace qiro

@@ -82,6 +82,15 @@ bool eventually (const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+juce::StringArray outputLines (const juce::String& text)
+{
+    juce::StringArray lines;
+    lines.addLines (text.trimEnd());
+    lines.removeEmptyStrings();
+    lines.removeString (juce::SystemStats::getJUCEVersion());
+    return lines;
+}
+
 juce::File isolatedProgramFiles (const TempFolder& root) { return root / "ProgramFiles"; }
 juce::File isolatedCommonFiles (const TempFolder& root)  { return root / "ProgramFiles/Common Files"; }
 

@@ -144,6 +144,10 @@ private:
     held. For waiting on other processes (files, windows), not on this thread's messages. */
 bool eventually (const std::function<bool()>& condition, int timeoutMs = 5000);
 
+/** The lines of a program's output, empty ones and the version line that a debug build of the
+    framework prints on every start left out. */
+juce::StringArray outputLines (const juce::String& text);
+
 /** The line end of the lines the program prints: "\n", or "\r\n" on Windows, where standard
     output is in text mode. */
 extern const char* const programLineEnd;

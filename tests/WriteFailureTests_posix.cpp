@@ -1,0 +1,227 @@
+// What the real program says when it cannot write what it was asked to, and that it loses
+// nothing then: standard output that cannot be written, images that cannot be written, bytes
+// from the system that are not UTF-8, a full disk.
+
+#include "SnapshotFixture.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+using namespace testing_support;
+
+namespace
+{
+    /** What stands at a path given as bytes: "png", "file", "folder" or "missing". */
+    juce::String kindAt (const std::string& path)
+    {
+        struct stat info {};
+
+        if (::lstat (path.c_str(), &info) != 0)
+            return "missing";
+
+        if (S_ISDIR (info.st_mode))
+            return "folder";
+
+        juce::MemoryBlock bytes;
+        const auto fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+        char head[8] {};
+        const auto got = fd >= 0 ? ::read (fd, head, sizeof (head)) : -1;
+
+        if (fd >= 0)
+            ::close (fd);
+
+        return got == 8 && std::memcmp (head, "\x89PNG\r\n\x1a\n", 8) == 0 ? "png" : "file";
+    }
+
+    const juce::String replacement = juce::String::fromUTF8 ("\xef\xbf\xbd");
+} // namespace
+
+TEST (WriteFailures, EachIsReportedOnStandardErrorWithExitCodeOne)
+{
+    TempFolder root;
+    const auto program = programPath().toStdString();
+
+    struct Case
+    {
+        const char* what;
+        std::string script;                 // for bash: $1 is the program, $2 the case's own folder
+        int exitCode;
+        juce::StringArray out, err;         // "<dir>" stands for the case's folder as printed
+        int entries;                        // in the case's folder afterwards: nothing lands beside
+                                            // a working folder, where a name taken apart wrongly would go
+        std::vector<std::pair<std::string, juce::String>> after = {};   // paths in the case's folder
+    };
+
+    const std::string latin1 = "caf\xe9", invalid = "\xff";
+    // As printed: U+FFFD for each byte that could not be decoded.
+    const auto printedLatin1 = "<dir>/caf" + replacement, printedInvalid = "<dir>/" + replacement;
+
+    const std::vector<Case> cases {
+        { "the status list to a full device", "\"$1\" --status >/dev/full", 1, {},
+          { "QIRO KORVELA: the status list could not be written to standard output" }, 0 },
+        { "the status list to a reader that takes one line", "\"$1\" --status | head -1 >/dev/null; exit \"${PIPESTATUS[0]}\"", 0, {}, {}, 0 },
+        { "snapshot paths to a full device", "cd \"$2\" && \"$1\" --snapshot shot.png >/dev/full", 1, {},
+          { "QIRO KORVELA: standard output could not be written" }, 2, { { "shot.png", "png" }, { "shot-qiro.png", "png" } } },
+        { "a folder that does not exist", "cd \"$2\" && exec \"$1\" --snapshot missing/shot.png", 1,
+          { "<dir>/missing/shot.png", "<dir>/missing/shot-qiro.png" },
+          { "QIRO KORVELA: could not write <dir>/missing/shot.png: its folder does not exist",
+            "QIRO KORVELA: could not write <dir>/missing/shot-qiro.png: its folder does not exist" }, 0 },
+        { "a name too long", "cd \"$2\" && exec \"$1\" --snapshot " + std::string (300, 'n') + ".png", 1,
+          { "<dir>/" + juce::String::repeatedString ("n", 300) + ".png", "<dir>/" + juce::String::repeatedString ("n", 300) + "-qiro.png" },
+          { "QIRO KORVELA: could not write <dir>/" + juce::String::repeatedString ("n", 300) + ".png: the name is too long",
+            "QIRO KORVELA: could not write <dir>/" + juce::String::repeatedString ("n", 300) + "-qiro.png: the name is too long" }, 0 },
+        { "a Latin-1 working folder", "mkdir \"$2/" + latin1 + "\" && cd \"$2/" + latin1 + "\" && exec \"$1\" --snapshot shot.png", 1,
+          { printedLatin1 + "/shot.png", printedLatin1 + "/shot-qiro.png" },
+          { "QIRO KORVELA: could not write " + printedLatin1 + "/shot.png" + ": the working folder's name is not valid UTF-8",
+            "QIRO KORVELA: could not write " + printedLatin1 + "/shot-qiro.png" + ": the working folder's name is not valid UTF-8" },
+          1, { { latin1 + "/shot.png", "missing" }, { latin1 + "/shot-qiro.png", "missing" } } },
+        { "a working folder named by one byte that is never UTF-8",
+          "mkdir \"$2/" + invalid + "\" && cd \"$2/" + invalid + "\" && exec \"$1\" --snapshot shot.png", 1,
+          { printedInvalid + "/shot.png", printedInvalid + "/shot-qiro.png" },
+          { "QIRO KORVELA: could not write " + printedInvalid + "/shot.png" + ": the working folder's name is not valid UTF-8",
+            "QIRO KORVELA: could not write " + printedInvalid + "/shot-qiro.png" + ": the working folder's name is not valid UTF-8" },
+          1, { { invalid + "/shot.png", "missing" } } },
+        { "a path in a home folder whose name is not UTF-8",
+          "mkdir \"$2/" + latin1 + "\" && cd \"$2\" && HOME=\"$2/" + latin1 + "\" exec \"$1\" --snapshot '~/shot.png'", 1,
+          { "~/shot.png", "~/shot-qiro.png" },
+          { "QIRO KORVELA: could not write ~/shot.png: the home folder's name is not valid UTF-8",
+            "QIRO KORVELA: could not write ~/shot-qiro.png: the home folder's name is not valid UTF-8" },
+          1, { { latin1 + "/shot.png", "missing" } } },
+        { "a settings folder whose name is not UTF-8, from HOME",
+          "mkdir \"$2/" + latin1 + "\" && cd \"$2\" && unset XDG_CONFIG_HOME && HOME=\"$2/" + latin1 + "\" exec \"$1\" --snapshot shot.png", 0,
+          { "<dir>/shot.png", "<dir>/shot-qiro.png" },
+          { "QIRO KORVELA: settings will not be kept: the settings folder's name (from XDG_CONFIG_HOME or HOME) is not valid UTF-8, or there is no home folder" },
+          3, { { "shot.png", "png" }, { latin1 + "/.config", "missing" } } },
+        { "a settings folder whose name is not UTF-8, from XDG_CONFIG_HOME",
+          "cd \"$2\" && XDG_CONFIG_HOME=\"$2/" + latin1 + "\" exec \"$1\" --snapshot shot.png", 0,
+          { "<dir>/shot.png", "<dir>/shot-qiro.png" },
+          { "QIRO KORVELA: settings will not be kept: the settings folder's name (from XDG_CONFIG_HOME or HOME) is not valid UTF-8, or there is no home folder" },
+          2, { { "shot-qiro.png", "png" }, { latin1, "missing" } } },
+        // The probe's folders: a value that is not UTF-8 names no folder, even where a folder of
+        // those bytes holds a plug-in (a name the program cannot spell is not probed).
+        { "probe folders whose names are not UTF-8",
+          "mkdir -p \"$2/" + latin1 + "/VST3/QIRO ZIRA.vst3\" && CommonProgramW6432=\"$2/" + latin1
+              + "\" \"$1\" --status | grep '^QIRO ZIRA '", 0,
+          { "QIRO ZIRA       -" }, {}, 1 },
+    };
+
+    std::vector<ProcessRun> runs;
+    auto env = isolatedEnvironment (root);
+    env["DISPLAY"] = juce::String (unreachableDisplay);
+    env["WAYLAND_DISPLAY"] = std::nullopt;
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto folder = root.makeFolder ("case" + juce::String ((int) i));
+        runs.push_back ({ { "/bin/bash", "-c", cases[i].script, "bash", program, folder.getFullPathName().toStdString() }, env, folder });
+    }
+
+    const auto results = runConcurrently (runs);
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        const auto& result = results[i];
+        const auto folder = root / ("case" + juce::String ((int) i));
+        const auto withFolder = [&] (juce::StringArray lines)
+        {
+            for (auto& line : lines)
+                line = line.replace ("<dir>", folder.getFullPathName());
+            return lines;
+        };
+        SCOPED_TRACE (c.what);
+
+        EXPECT_FALSE (result.timedOut);
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.err;
+        EXPECT_EQ (outputLines (result.out), withFolder (c.out));
+        EXPECT_EQ (outputLines (result.err), withFolder (c.err));
+
+        for (const auto& [path, kind] : c.after)
+            EXPECT_EQ (kindAt (folder.getFullPathName().toStdString() + "/" + path), kind) << path;
+
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), c.entries);
+    }
+}
+
+namespace
+{
+    /** A small tmpfs of the test's own, mounted over a folder for as long as it lives. */
+    struct SmallDisk
+    {
+        explicit SmallDisk (const juce::File& at) : folder (at)
+        {
+            if (::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0755") != 0)
+                whyNot = "mounting a small tmpfs was refused (" + juce::String (std::strerror (errno)) + ")";
+        }
+
+        ~SmallDisk()
+        {
+            if (whyNot.isEmpty())
+                ::umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
+        }
+
+        /** Fills the disk until `left` bytes are free. */
+        bool fill (juce::int64 left) const
+        {
+            const auto filler = folder.getChildFile ("filler").getFullPathName().toStdString();
+            const auto fd = ::open (filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const std::string chunk (65536, 'x');
+            juce::int64 size = 0;
+
+            for (ssize_t n; (n = ::write (fd, chunk.data(), chunk.size())) > 0;)
+                size += n;
+
+            const auto full = errno == ENOSPC;
+            const auto cut = ::ftruncate (fd, size - left) == 0;
+            ::close (fd);
+            return fd >= 0 && full && cut;
+        }
+
+        juce::int64 bytesFree() const
+        {
+            struct statvfs info {};
+            return ::statvfs (folder.getFullPathName().toRawUTF8(), &info) == 0 ? (juce::int64) info.f_bavail * (juce::int64) info.f_frsize : -1;
+        }
+
+        juce::File folder;
+        juce::String whyNot;
+    };
+} // namespace
+
+TEST_F (SnapshotCommand, FullDiskKeepsTheOldImagesAndSaysSo)
+{
+    const SmallDisk disk (root.makeFolder ("work/disk"));
+
+    if (disk.whyNot.isNotEmpty())
+        GTEST_SKIP() << disk.whyNot << ": the full disk is not tried";
+
+    const auto space = disk.folder.getChildFile ("shot.png");
+    const auto qiro = disk.folder.getChildFile ("shot-qiro.png");
+
+    // Good old images at both paths, with a product installed that the new ones would show.
+    ASSERT_EQ (snapshot ({ "--snapshot", "disk/shot.png" }).exitCode, 0);
+    juce::MemoryBlock oldSpace, oldQiro;
+    ASSERT_TRUE (space.loadFileAsData (oldSpace) && qiro.loadFileAsData (oldQiro));
+    installs.install (3, { "APP" });
+
+    ASSERT_TRUE (disk.fill (8192));
+    ASSERT_LE (disk.bytesFree(), 8192);
+
+    const auto result = snapshot ({ "--snapshot", "disk/shot.png" });
+
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_EQ (result.out, lines ({ space, qiro }));
+    EXPECT_EQ (outputLines (result.err), juce::StringArray ("QIRO KORVELA: could not write " + space.getFullPathName() + ": the disk is full",
+                                                        "QIRO KORVELA: could not write " + qiro.getFullPathName() + ": the disk is full"));
+
+    juce::MemoryBlock nowSpace, nowQiro;
+    EXPECT_TRUE (space.loadFileAsData (nowSpace) && nowSpace == oldSpace) << "the old SPACE image is whole";
+    EXPECT_TRUE (qiro.loadFileAsData (nowQiro) && nowQiro == oldQiro) << "the old QIRO image is whole";
+    EXPECT_EQ (disk.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3) << "nothing but the two images and the filler";
+    EXPECT_LE (disk.bytesFree(), 8192) << "and no space taken by a half-written file";
+}

@@ -2,6 +2,7 @@
 
 #include "ExpectedText.h"
 #include "SkinDrawingSupport.h"
+#include "StarField.h"
 #include "TooltipSamples.h"
 
 #include "catalogue/Catalogue.h"
@@ -16,6 +17,8 @@
 using qiro::MainComponentTestAccess;
 using skin_drawing::sameColour;
 using skin_drawing::sameImage;
+using star_field::Star;
+using star_field::findStars;
 
 namespace
 {
@@ -130,141 +133,6 @@ namespace
         return juce::Colour (out[0], out[1], out[2]);
     }
 
-    //==============================================================================
-    /** One star found in a rendered decorated background. */
-    struct Star
-    {
-        juce::Point<float> centre;   // in units
-        float area;                  // in square units
-        float alpha;                 // 0 to 255, from the fully covered middle
-        float colourSpread;          // how far the three channels disagree on that alpha
-    };
-
-    /** The small bright discs of a decorated background rendered at `scale`, away from the
-        given covered areas (in units). A star is a group of pixels whose red stands out from
-        the background three units around it; the background there is the glow (smooth over
-        a few units) and perhaps a grid line (too faint in red to count). */
-    std::vector<Star> findStars (const juce::Image& image, float scale, juce::Colour starColour,
-                                 const std::vector<juce::Rectangle<float>>& covered)
-    {
-        const auto w = image.getWidth(), h = image.getHeight();
-        const auto reach = juce::roundToInt (3.0f * scale);
-        const auto at = [w] (int x, int y) { return (size_t) (y * w + x); };
-
-        std::array<std::vector<int>, 3> channels;
-        for (auto& c : channels)
-            c.resize ((size_t) (w * h));
-
-        {
-            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                {
-                    const auto c = pixels.getPixelColour (x, y);
-                    channels[0][at (x, y)] = c.getRed();
-                    channels[1][at (x, y)] = c.getGreen();
-                    channels[2][at (x, y)] = c.getBlue();
-                }
-        }
-
-        // The median of eight points around, three units away: the background there, whatever
-        // star or grid line crosses one or two of them.
-        const auto backgroundAt = [&] (size_t channel, int x, int y)
-        {
-            std::array<int, 8> around {};
-            size_t i = 0;
-
-            for (const auto& [dx, dy] : { std::pair { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 },
-                                          { -1, -1 }, { 1, 1 }, { -1, 1 }, { 1, -1 } })
-                around[i++] = channels[channel][at (juce::jlimit (0, w - 1, x + dx * reach), juce::jlimit (0, h - 1, y + dy * reach))];
-
-            std::sort (around.begin(), around.end());
-            return 0.5f * (float) (around[3] + around[4]);
-        };
-
-        std::vector<float> excess ((size_t) (w * h), 0.0f);
-
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                excess[at (x, y)] = (float) channels[0][at (x, y)] - backgroundAt (0, x, y);
-
-        std::vector<bool> seen ((size_t) (w * h), false);
-        std::vector<Star> stars;
-
-        for (int y0 = 0; y0 < h; ++y0)
-        {
-            for (int x0 = 0; x0 < w; ++x0)
-            {
-                if (seen[at (x0, y0)] || excess[at (x0, y0)] < 4.0f)
-                    continue;
-
-                // The pixels of this star, four-connected.
-                std::vector<juce::Point<int>> pixels, todo { { x0, y0 } };
-                seen[at (x0, y0)] = true;
-
-                while (! todo.empty())
-                {
-                    const auto p = todo.back();
-                    todo.pop_back();
-                    pixels.push_back (p);
-
-                    for (const auto& q : { p.translated (1, 0), p.translated (-1, 0), p.translated (0, 1), p.translated (0, -1) })
-                        if (q.x >= 0 && q.y >= 0 && q.x < w && q.y < h && ! seen[at (q.x, q.y)] && excess[at (q.x, q.y)] >= 4.0f)
-                        {
-                            seen[at (q.x, q.y)] = true;
-                            todo.push_back (q);
-                        }
-                }
-
-                juce::Rectangle<int> box;
-                auto peak = pixels.front();
-                float sum = 0.0f, sumX = 0.0f, sumY = 0.0f;
-
-                for (const auto& p : pixels)
-                {
-                    box = box.isEmpty() ? juce::Rectangle<int> (p.x, p.y, 1, 1) : box.getUnion ({ p.x, p.y, 1, 1 });
-                    const auto e = excess[at (p.x, p.y)];
-                    sum += e;
-                    sumX += e * ((float) p.x + 0.5f);
-                    sumY += e * ((float) p.y + 0.5f);
-
-                    if (e > excess[at (peak.x, peak.y)])
-                        peak = p;
-                }
-
-                // Left out: stars cut by the image's edge or by something drawn over them.
-                const auto surroundings = box.expanded (reach + 1).toFloat() / scale;
-                const auto inside = box.getX() > reach && box.getY() > reach
-                                 && box.getRight() < w - reach && box.getBottom() < h - reach;
-                const auto clear = std::none_of (covered.begin(), covered.end(),
-                                                 [&] (auto r) { return r.intersects (surroundings); });
-
-                if (! inside || ! clear)
-                    continue;
-
-                const std::array<float, 3> colour { (float) starColour.getRed(), (float) starColour.getGreen(),
-                                                    (float) starColour.getBlue() };
-                std::array<float, 3> alphas {};
-
-                for (size_t i = 0; i < 3; ++i)
-                {
-                    const auto below = backgroundAt (i, peak.x, peak.y);
-                    alphas[i] = 255.0f * ((float) channels[i][at (peak.x, peak.y)] - below) / (colour[i] - below);
-                }
-
-                const auto [lo, hi] = std::minmax_element (alphas.begin(), alphas.end());
-
-                stars.push_back ({ { sumX / sum / scale, sumY / sum / scale },
-                                   sum / excess[at (peak.x, peak.y)] / (scale * scale),
-                                   alphas[0],
-                                   *hi - *lo });
-            }
-        }
-
-        return stars;
-    }
-
     /** What covers the background: the title, the skin button and a list panel of the given
         height, each with a little room. */
     std::vector<juce::Rectangle<float>> coveredAreas (float panelHeight)
@@ -283,18 +151,15 @@ namespace
         return outside + std::min (std::max (qx, qy), 0.0f) - radius;
     }
 
-    /** The fraction of each pixel of a row (or column) that an opaque ink covers over a plain
-        backdrop, read from its green channel. */
-    std::vector<float> coverageAlong (const juce::Image& image, bool row, int at, juce::Colour backdrop, juce::Colour ink)
+    /** The fraction of each pixel of a row that an opaque ink covers over a plain backdrop,
+        read from its green channel. */
+    std::vector<float> coverageAlongRow (const juce::Image& image, int y, juce::Colour backdrop, juce::Colour ink)
     {
         std::vector<float> coverage;
-        const auto length = row ? image.getWidth() : image.getHeight();
 
-        for (int i = 0; i < length; ++i)
-        {
-            const auto c = row ? image.getPixelAt (i, at) : image.getPixelAt (at, i);
-            coverage.push_back ((float) (c.getGreen() - backdrop.getGreen()) / (float) (ink.getGreen() - backdrop.getGreen()));
-        }
+        for (int x = 0; x < image.getWidth(); ++x)
+            coverage.push_back ((float) (image.getPixelAt (x, y).getGreen() - backdrop.getGreen())
+                                / (float) (ink.getGreen() - backdrop.getGreen()));
 
         return coverage;
     }
@@ -813,7 +678,7 @@ TEST_F (ScreenFixture, SkinButtonIsARingOfWidthOnePointThreeWithItsRightHalfFill
             button.paintEntireComponent (g, true);
         });
 
-        const auto row = coverageAlong (image, true, juce::roundToInt (c.centreY * scale), backdrop, c.ink);
+        const auto row = coverageAlongRow (image, juce::roundToInt (c.centreY * scale), backdrop, c.ink);
 
         // Left of the centre only the ring: 1.3 units of ink around the circle's left edge.
         float ink = 0.0f, moment = 0.0f;

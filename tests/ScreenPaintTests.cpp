@@ -263,9 +263,9 @@ TEST_F (ScreenFixture, GridIsFaintAccentLinesEveryFortyUnits)
 TEST_F (ScreenFixture, StarsAreSmallTextColouredDiscsOfAlphaTwentyToEightyFour)
 {
     // 140 stars of the text colour c8, 1 or (one in ten) 1.6 units across, each at an alpha of
-    // 0.08 to 0.33 (20 to 84 out of 255), spread evenly over the whole screen. Rendered at 4
+    // 0.08 to 0.33 (20 to 84 out of 255), spread evenly over the whole screen. Rendered at 3
     // pixels per unit, every star has a fully covered middle.
-    constexpr float scale = 4.0f;
+    constexpr float scale = 3.0f;
     auto component = makeComponent (1);
     const auto image = render (*component, scale);
     const auto& p = spacePalette();
@@ -324,7 +324,7 @@ TEST_F (ScreenFixture, StarsKeepTheirColumnAndScaleTheirRowWithTheHeight)
     // A star's top left corner stands at (r1 W, r2 H) for its own fixed r1 and r2: with ten
     // rows the screen is 674 high instead of 368, so every star keeps its x and its corner
     // moves down in proportion (its centre lies half its size from that corner).
-    constexpr float scale = 4.0f;
+    constexpr float scale = 3.0f;
     const auto& p = spacePalette();
 
     auto none = makeComponent (1);

@@ -34,17 +34,23 @@ public:
     size_t index (int x, int y) const { return (size_t) (y * width + x); }
     int at (size_t channel, int x, int y) const { return planes[channel][index (x, y)]; }
 
-    /** The median of a channel at eight points `reach` pixels around a pixel: the background
-        there, whatever star or grid line crosses one or two of those points. */
-    float around (size_t channel, int x, int y, int reach) const
+    /** A channel at eight points `reach` pixels around a pixel. */
+    std::array<int, 8> around (size_t channel, int x, int y, int reach) const
     {
         std::array<int, 8> values {};
         size_t i = 0;
 
-        for (const auto& [dx, dy] : { std::pair { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 },
-                                      { -1, -1 }, { 1, 1 }, { -1, 1 }, { 1, -1 } })
+        for (const auto& [dx, dy] : offsets)
             values[i++] = at (channel, juce::jlimit (0, width - 1, x + dx * reach), juce::jlimit (0, height - 1, y + dy * reach));
 
+        return values;
+    }
+
+    /** The median of those eight: the background there, whatever star or grid line crosses
+        one or two of the points. */
+    float backgroundAt (size_t channel, int x, int y, int reach) const
+    {
+        auto values = around (channel, x, y, reach);
         std::sort (values.begin(), values.end());
         return 0.5f * (float) (values[3] + values[4]);
     }
@@ -52,7 +58,9 @@ public:
     const int width, height;
 
 private:
-    std::array<std::vector<int>, 3> planes;
+    static constexpr std::pair<int, int> offsets[] { { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 },
+                                                     { -1, -1 }, { 1, 1 }, { -1, 1 }, { 1, -1 } };
+    std::array<std::vector<juce::uint8>, 3> planes;
 };
 
 /** The four-connected groups of pixels that stand out by at least `threshold`. */
@@ -102,17 +110,35 @@ std::vector<Star> findStars (const juce::Image& image, float scale, juce::Colour
     const auto w = planes.width, h = planes.height;
     const auto reach = juce::roundToInt (3.0f * scale);
 
-    // How far each pixel's red stands out from the background around it.
+    // How far each pixel's red stands out from the background around it. The median is worked
+    // out only where the pixel stands out from the darkest of the eight points at all.
+    constexpr float threshold = 4.0f;
     std::vector<float> excess ((size_t) (w * h), 0.0f);
 
+    // Pixels under a covered area are not looked at: a star there is left out anyway.
+    std::vector<juce::Rectangle<int>> coveredPixels;
+    for (const auto& r : covered)
+        coveredPixels.push_back ((r * scale).getSmallestIntegerContainer());
+
     for (int y = 0; y < h; ++y)
+    {
         for (int x = 0; x < w; ++x)
-            excess[planes.index (x, y)] = (float) planes.at (0, x, y) - planes.around (0, x, y, reach);
+        {
+            if (std::any_of (coveredPixels.begin(), coveredPixels.end(), [x, y] (auto r) { return r.contains (x, y); }))
+                continue;
+
+            const auto red = (float) planes.at (0, x, y);
+            const auto darkest = planes.around (0, x, y, reach);
+
+            if (red - (float) *std::min_element (darkest.begin(), darkest.end()) >= threshold)
+                excess[planes.index (x, y)] = red - planes.backgroundAt (0, x, y, reach);
+        }
+    }
 
     const std::array<float, 3> colour { (float) starColour.getRed(), (float) starColour.getGreen(), (float) starColour.getBlue() };
     std::vector<Star> stars;
 
-    for (const auto& group : groupsAbove (excess, w, h, 4.0f))
+    for (const auto& group : groupsAbove (excess, w, h, threshold))
     {
         juce::Rectangle<int> box;
         auto peak = group.front();
@@ -144,7 +170,7 @@ std::vector<Star> findStars (const juce::Image& image, float scale, juce::Colour
 
         for (size_t i = 0; i < 3; ++i)
         {
-            const auto below = planes.around (i, peak.x, peak.y, reach);
+            const auto below = planes.backgroundAt (i, peak.x, peak.y, reach);
             alphas[i] = 255.0f * ((float) planes.at (i, peak.x, peak.y) - below) / (colour[i] - below);
         }
 

@@ -20,15 +20,22 @@ public:
             plane.resize ((size_t) (width * height));
 
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        const auto argb = pixels.pixelFormat == juce::Image::ARGB;
 
         for (int y = 0; y < height; ++y)
+        {
+            const auto* line = pixels.getLinePointer (y);
+
             for (int x = 0; x < width; ++x)
             {
-                const auto c = pixels.getPixelColour (x, y);
+                // The screen is opaque, so its premultiplied pixels read as they are.
+                const auto c = argb ? juce::Colour (reinterpret_cast<const juce::PixelARGB*> (line + x * pixels.pixelStride)->getNativeARGB())
+                                    : pixels.getPixelColour (x, y);
                 planes[0][index (x, y)] = c.getRed();
                 planes[1][index (x, y)] = c.getGreen();
                 planes[2][index (x, y)] = c.getBlue();
             }
+        }
     }
 
     size_t index (int x, int y) const { return (size_t) (y * width + x); }

@@ -210,15 +210,27 @@ TEST_F (SkinButtonDrawing, ToggledOnTabDrawsABarUnderItsCentre)
     const auto glow = [] (const qiro::Palette& p) { return over (backdrop, p.accent.withAlpha ((juce::uint8) 0x40)); };
 
     const Case cases[] = {
-        { 0, { 40.0f, 21.5f }, bar },    // bar 18 wide, 2.5 high, 3 above the bottom
+        { 0, { 40.0f, 21.5f }, bar },    // bar 18 wide (31 to 49), 2.5 high (20.5 to 23)
         { 0, { 31.5f, 21.5f }, bar },
         { 0, { 30.5f, 21.5f }, none },
+        { 0, { 48.5f, 21.5f }, bar },
+        { 0, { 49.5f, 21.5f }, none },
+        { 0, { 40.0f, 22.75f }, bar },
+        { 0, { 40.0f, 23.25f }, none },
+        { 0, { 40.0f, 20.25f }, none },
         { 0, { 26.0f, 19.5f }, none },   // no glow in the plain palette
         { 0, buttonCentre,     none },
-        { 1, { 40.0f, 21.0f }, bar },    // bar 24 wide, 1.5 high
+        { 1, { 40.0f, 21.0f }, bar },    // bar 24 wide (28 to 52), 1.5 high (20.5 to 22)
         { 1, { 29.0f, 21.0f }, bar },
-        { 1, { 26.0f, 19.5f }, glow },   // glow 32 wide, 5 high, behind the bar
+        { 1, { 51.0f, 21.0f }, bar },
+        { 1, { 52.5f, 21.0f }, glow },
+        { 1, { 40.0f, 21.75f }, bar },
+        { 1, { 40.0f, 22.25f }, glow },
+        { 1, { 26.0f, 19.5f }, glow },   // glow 32 wide (24 to 56), 5 high (18.5 to 23.5), behind the bar
         { 1, { 40.0f, 19.0f }, glow },
+        { 1, { 55.5f, 21.0f }, glow },
+        { 1, { 56.5f, 21.0f }, none },
+        { 1, { 40.0f, 23.75f }, none },
         { 1, { 22.0f, 21.0f }, none },
         { 1, buttonCentre,     none },
     };

@@ -811,24 +811,52 @@ TEST_F (ScreenFixture, PanelTitleStandsInItsBoxInBothStyles)
 
 TEST_F (ScreenFixture, DecoratedPanelHasAGradientBodyAndCornerBrackets)
 {
+    // The body fades from c1 brighter by 0.06 at alpha 0xeb (0xeb171b22) at the top edge to c3
+    // at alpha 0xeb at the bottom edge; over it the frame (half a unit in: L, T, E, B) is
+    // outlined in c9 at alpha 0x24 and bracketed at each corner by arms 12 long, 1.5 thick, in
+    // c9 at alpha 0xa6. Read at 8 pixels per unit, along the top and bottom edges, where the
+    // body does not change from left to right.
+    constexpr float scale = 8.0f;
     const juce::Rectangle<float> area { 10.0f, 10.0f, 300.0f, 80.0f };
-    qiro::currentSkin = 1;
     const auto& p = spacePalette();
+    const auto black = juce::Colours::black;
+    const float left = 10.5f, right = 309.5f, top = 10.5f, bottom = 89.5f;
 
-    juce::Image image (juce::Image::ARGB, 320, 100, true);
+    qiro::currentSkin = 1;
+    const auto image = drawnImage (320, 100, scale, black, [&] (juce::Graphics& g) { qiro::drawPanel (g, area, {}); });
+
+    const auto bodyAt = [&] (float y)
     {
-        juce::Graphics g (image);
-        g.fillAll (juce::Colours::black);
-        qiro::drawPanel (g, area, {});
-    }
+        return fadedOver (black, juce::Colour (0xeb171b22), p.deep.withAlpha ((juce::uint8) 0xeb), (y - area.getY()) / area.getHeight());
+    };
+    const auto outlined = [&] (float y) { return bodyAt (y).overlaidWith (p.accent.withAlpha ((juce::uint8) 0x24)); };
+    const auto bracketed = [&] (juce::Colour below) { return below.overlaidWith (p.accent.withAlpha ((juce::uint8) 0xa6)); };
 
-    const auto bracket = image.getPixelAt (10, 15);
-    const auto sideOnly = image.getPixelAt (10, 50);
-    EXPECT_GT (bracket.getGreen(), sideOnly.getGreen() + 60);
-    EXPECT_GT (image.getPixelAt (15, 10).getGreen(), image.getPixelAt (150, 10).getGreen() + 60);
-    EXPECT_GT (image.getPixelAt (309, 85).getGreen(), image.getPixelAt (309, 50).getGreen() + 60);
+    struct Case { const char* what; juce::Point<float> point; juce::Colour expected; };
 
-    // The body runs from c1 lifted at the top down to c3 at the bottom.
-    EXPECT_GT (image.getPixelAt (150, 12).getBlue(), image.getPixelAt (150, 87).getBlue());
-    EXPECT_TRUE (near (image.getPixelAt (150, 87), p.deep, 3));
+    const Case cases[] = {
+        { "body near the top",            { 150.0f, 12.5f },        bodyAt (12.5f) },
+        { "body in the middle",           { 150.0f, 50.0f },        bodyAt (50.0f) },
+        { "body near the bottom",         { 150.0f, 87.5f },        bodyAt (87.5f) },
+        { "top outline",                  { 150.0f, top },          outlined (top) },
+        { "bottom outline",               { 150.0f, bottom - 0.25f }, outlined (bottom - 0.25f) },
+        { "top left arm",                 { left + 6.0f, top },     bracketed (outlined (top)) },
+        { "top left arm, its end",        { left + 11.75f, top },   bracketed (outlined (top)) },
+        { "top left arm, past its end",   { left + 12.25f, top },   outlined (top) },
+        { "top right arm, its end",       { right - 11.75f, top },  bracketed (outlined (top)) },
+        { "top right arm, past its end",  { right - 12.25f, top },  outlined (top) },
+        { "bottom left arm, its end",     { left + 11.75f, bottom - 0.25f },  bracketed (outlined (bottom - 0.25f)) },
+        { "bottom left arm, past its end", { left + 12.25f, bottom - 0.25f }, outlined (bottom - 0.25f) },
+        { "bottom right arm, its end",    { right - 11.75f, bottom - 0.25f }, bracketed (outlined (bottom - 0.25f)) },
+        { "bottom right arm, past its end", { right - 12.25f, bottom - 0.25f }, outlined (bottom - 0.25f) },
+        // 1.5 thick: from 0.75 above the frame's top edge, outside the body.
+        { "arm, outside the body",        { left + 6.0f, top - 0.6875f }, bracketed (black) },
+        { "beyond the arm's thickness",   { left + 6.0f, top - 0.9375f }, black },
+        // The side arms, outside the body.
+        { "left arm, outside the body",   { left - 0.6875f, top + 6.0f }, bracketed (black) },
+        { "left side past the arm",       { left - 0.6875f, top + 12.5f }, black },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_PRED_FORMAT2 (sameColour, image.getPixelAt ((int) (c.point.x * scale), (int) (c.point.y * scale)), c.expected) << c.what;
 }

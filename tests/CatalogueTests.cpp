@@ -2,7 +2,10 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/ProductState.h"
 
+#include "ProductNames.h"
 #include "TestSupport.h"
+
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -10,22 +13,13 @@ using namespace testing_support;
 
 TEST (Catalogue, HoldsTheThirtyOneProductsInDisplayOrder)
 {
-    const juce::StringArray expected {
-        "QIRO", "QIRO PARDOLIN", "QIRO ZIRA", "QIRO NIRABE", "QIRO ATREVIN", "QIRO FONDRA",
-        "QIRO TULO", "QIRO KEPTIL", "QIRO VELMORA", "QIRO GANDREL", "QIRO MOLDRAVE",
-        "QIRO BRESCAL", "QIRO HALMIRE", "QIRO SOLVIDA", "QIRO LORVENTA", "QIRO TRAVENO",
-        "QIRO HOLBENA", "QIRO DORVANE", "QIRO FRENTAL", "QIRO WEMBRA", "QIRO SANDORE",
-        "QIRO OLVERIN", "QIRO PELTIRA", "QIRO VOSKEL", "QIRO RUSTANE", "QIRO ZAMBRE",
-        "QIRO QUINSEL", "QIRO MERLAZ", "QIRO PIRSOLE", "QIRO CRESTAN", "QIRO TANGRIL"
-    };
-
     const auto& products = qiro::catalogue();
-    ASSERT_EQ (products.size(), 31u);
+    ASSERT_EQ (products.size(), std::size (productNames));
     EXPECT_EQ (&products, &qiro::catalogue());
 
     for (size_t i = 0; i < products.size(); ++i)
     {
-        EXPECT_EQ (products[i].name, expected[(int) i]) << "entry " << i;
+        EXPECT_EQ (products[i].name, juce::String (productNames[i])) << "entry " << i;
 
         if (i == 8)
             EXPECT_EQ (products[i].aliases, juce::StringArray { "QIRO VELMORA FX" });

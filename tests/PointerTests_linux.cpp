@@ -6,11 +6,14 @@
 #include "MainComponentTestAccess.h"
 #include "SkinDrawingSupport.h"
 #include "SkinTestAccess.h"
+#include "TooltipSamples.h"
 #include "XvfbSupport.h"
 
 #include "app/Settings.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace testing_support;
 using skin_drawing::PaletteColour;
@@ -41,7 +44,6 @@ protected:
         component.addToDesktop (0);
         component.setVisible (true);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return component.isShowing() && component.getPeer() != nullptr; }, 5000));
-        runMessageLoopFor (200);
     }
 
     /** Moves the X server's pointer to a point on the screen and waits until the framework has
@@ -129,14 +131,14 @@ TEST_F (Pointer, SkinButtonTipWaitsAboutSixHundredFiftyMillisecondsAndShowsTheSc
     const juce::Point<int> origin { 100, 100 };
     show (component, origin);
 
-    // Tips show only while the program is the active one.
+    // Tips show only while the program is the active one, and the wait for a tip starts over
+    // when it becomes so: let it become the active one before the pointer comes.
     component.toFront (true);
-    runMessageLoopFor (100);
+    ASSERT_TRUE (runMessageLoopUntil ([] { return juce::Process::isForegroundProcess(); }, 5000));
 
     auto& button = access.skinButton();
     auto& tip = access.tooltipWindow();
     ASSERT_TRUE (movePointer (origin + juce::Point<int> (500, 120), component, &button));
-    runMessageLoopFor (1000);
     ASSERT_FALSE (tip.isVisible());
 
     const auto mouse = button.getBounds().getCentre();
@@ -146,9 +148,10 @@ TEST_F (Pointer, SkinButtonTipWaitsAboutSixHundredFiftyMillisecondsAndShowsTheSc
     ASSERT_TRUE (runMessageLoopUntil ([&] { return tip.isVisible(); }, 5000));
     const auto waited = juce::Time::getMillisecondCounterHiRes() - arrived;
 
-    // The framework looks every 123 ms, so the tip comes a little after the delay, never before.
+    // The framework looks every 123 ms, so the tip comes a little after the delay, never before
+    // (and, however busy the machine, not seconds later).
     EXPECT_GE (waited, 600.0);
-    EXPECT_LE (waited, 2000.0);
+    EXPECT_LE (waited, 3000.0);
 
     // Top right of the component: the tip opens left of the pointer and below it.
     const auto pointer = component.getMouseXYRelative();
@@ -157,16 +160,25 @@ TEST_F (Pointer, SkinButtonTipWaitsAboutSixHundredFiftyMillisecondsAndShowsTheSc
     EXPECT_EQ (bounds.getRight(), pointer.x - 12) << bounds.toString();
     EXPECT_EQ (bounds.getY(), pointer.y + 20) << bounds.toString();
 
-    // On screen: the component's flat QIRO background in the corners, the translucent fill
-    // over it inside.
-    runMessageLoopFor (300);
-    const auto shot = xvfb->screenshot();
+    // On screen, once the tip has been painted there: the component's flat QIRO background in
+    // the corners, the translucent fill over it inside.
+    const auto samples = tooltip_samples::overPlainBackground (bounds);
+    const auto onScreen = [&] (const juce::Image& shot, juce::Point<int> p) { return shot.getPixelAt (origin.x + p.x, origin.y + p.y); };
+    juce::Image shot;
+
+    const auto shows = [&] (const tooltip_samples::Sample& sample)
+    {
+        return static_cast<bool> (skin_drawing::sameColour ("", "", onScreen (shot, sample.point), sample.colour));
+    };
+
+    runMessageLoopUntil ([&]
+    {
+        shot = xvfb->screenshot();
+        return shot.isValid() && std::all_of (samples.begin(), samples.end(), shows);
+    }, 10000);
+
     ASSERT_TRUE (shot.isValid());
 
-    const auto& p = qiro::currentPalette();
-    const auto onScreen = [&] (int x, int y) { return shot.getPixelAt (origin.x + x, origin.y + y); };
-    EXPECT_EQ (onScreen (bounds.getX(), bounds.getY()), p.background);
-    EXPECT_EQ (onScreen (bounds.getRight() - 1, bounds.getBottom() - 1), p.background);
-    EXPECT_PRED_FORMAT2 (skin_drawing::sameColour, onScreen (bounds.getX() + 5, bounds.getY() + 4),
-                         p.background.overlaidWith (p.deep.withAlpha ((juce::uint8) 0xf7)));
+    for (const auto& sample : samples)
+        EXPECT_PRED_FORMAT2 (skin_drawing::sameColour, onScreen (shot, sample.point), sample.colour) << sample.what;
 }

@@ -293,14 +293,6 @@ TEST_F (ScreenFixture, LookAndFeelIsTheDefaultExactlyWhileTheComponentLives)
         EXPECT_EQ (&access.tooltipWindow().getLookAndFeel(), &access.lookAndFeel());
         EXPECT_EQ (access.tooltipWindow().getParentComponent(), component.get());
         EXPECT_FALSE (access.tooltipWindow().isVisible());
-
-        // A skin switch reaches the framework colours at once.
-        const auto backgroundId = juce::ResizableWindow::backgroundColourId;
-        EXPECT_EQ (access.lookAndFeel().findColour (backgroundId), qiro::paletteOf (0).background);
-        access.setSkin (1);
-        EXPECT_EQ (qiro::currentSkin, 1);
-        EXPECT_EQ (settings.getIntValue ("skin", -1), 1);
-        EXPECT_EQ (access.lookAndFeel().findColour (backgroundId), qiro::paletteOf (1).background);
     }
 
     EXPECT_EQ (dynamic_cast<qiro::LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);

@@ -1,20 +1,37 @@
 #include "ScreenFixture.h"
 
+#include "ExpectedText.h"
+#include "SkinDrawingSupport.h"
+#include "StarField.h"
+#include "TooltipSamples.h"
+
 #include "catalogue/Catalogue.h"
 #include "screen/Panel.h"
-#include "skin/Contrast.h"
-#include "skin/Fonts.h"
+#include "screen/SkinButton.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
 using qiro::MainComponentTestAccess;
+using skin_drawing::sameColour;
+using skin_drawing::sameImage;
+using star_field::Star;
+using star_field::findStars;
 
 namespace
 {
     const qiro::Palette& qiroPalette()  { return qiro::paletteOf (0); }
     const qiro::Palette& spacePalette() { return qiro::paletteOf (1); }
+
+    // The dim text raised to a contrast of 5 against the panel colour: the worked values of the
+    // two palettes.
+    const juce::Colour qiroSecondaryText { 0xff928e7a };
+    const juce::Colour spaceSecondaryText { 0xff5887ac };
+
+    // The one colour the decorated background names itself.
+    const juce::Colour glowColour { 0x8c0b1830 };
 
     bool near (juce::Colour a, juce::Colour b, int tolerance)
     {
@@ -36,14 +53,10 @@ namespace
         return count;
     }
 
-    /** The first column of the area holding a pixel other than the given colour, or -1. */
-    int firstColumnOtherThan (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+    /** Pixels in the area of exactly the given colour. */
+    int pixelsOf (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
     {
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (pixelsOtherThan (image, { x, area.getY(), 1, area.getHeight() }, colour) > 0)
-                return x;
-
-        return -1;
+        return area.getWidth() * area.getHeight() - pixelsOtherThan (image, area, colour);
     }
 
     /** The bounds of the pixels in the area that differ from the given colour; empty if none. */
@@ -59,52 +72,101 @@ namespace
         return ink;
     }
 
-    /** A text drawn the one way every text of the screen is drawn: on one line, centred-left in
-        its box, with an ellipsis when too wide. */
-    void drawTextIn (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour,
-                     juce::Rectangle<float> box)
+    /** An image of the given size in units, filled and then drawn into at the given scale. */
+    juce::Image drawnImage (int width, int height, float scale, juce::Colour fill,
+                            const std::function<void (juce::Graphics&)>& draw)
     {
-        g.setFont (font);
-        g.setColour (colour);
-        g.drawText (text, box, juce::Justification::centredLeft, true);
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * scale),
+                           juce::roundToInt ((float) height * scale), true);
+        juce::Graphics g (image);
+
+        if (! fill.isTransparent())
+            g.fillAll (fill);
+
+        g.addTransform (juce::AffineTransform::scale (scale));
+        draw (g);
+        return image;
     }
 
-    bool identical (const juce::Image& a, const juce::Image& b)
+    /** The channel-wise median of the pixels within a square around a pixel: the background
+        there, whatever star or grid line crosses a few of them. */
+    juce::Colour medianAround (const juce::Image& image, juce::Point<int> centre, int reach)
     {
-        if (a.getBounds() != b.getBounds())
-            return false;
+        std::array<std::vector<int>, 3> channels;
 
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
+        for (int y = centre.y - reach; y <= centre.y + reach; ++y)
+            for (int x = centre.x - reach; x <= centre.x + reach; ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                channels[0].push_back (c.getRed());
+                channels[1].push_back (c.getGreen());
+                channels[2].push_back (c.getBlue());
+            }
 
-        return true;
+        for (auto& c : channels)
+            std::nth_element (c.begin(), c.begin() + (std::ptrdiff_t) (c.size() / 2), c.end());
+
+        const auto mid = channels[0].size() / 2;
+        return juce::Colour ((juce::uint8) channels[0][mid], (juce::uint8) channels[1][mid], (juce::uint8) channels[2][mid]);
     }
 
-    /** Whether column x is drawn over (brighter than its right neighbour) on most of the rows. */
-    bool hasVerticalLine (const juce::Image& image, int x, juce::Range<int> rows)
+    /** A colour that fades linearly to another, the way the framework's gradients do (on
+        premultiplied values), laid over an opaque colour. */
+    juce::Colour fadedOver (juce::Colour base, juce::Colour from, juce::Colour to, float t)
     {
-        int brighter = 0;
+        const auto premultiplied = [] (juce::Colour c, int channel)
+        {
+            const auto a = (float) c.getAlpha() / 255.0f;
+            return channel == 0 ? (float) c.getRed() * a : channel == 1 ? (float) c.getGreen() * a : (float) c.getBlue() * a;
+        };
 
-        for (int y = rows.getStart(); y < rows.getEnd(); ++y)
-            if (image.getPixelAt (x, y).getGreen() >= image.getPixelAt (x + 1, y).getGreen() + 4)
-                ++brighter;
+        const auto alpha = ((1.0f - t) * (float) from.getAlpha() + t * (float) to.getAlpha()) / 255.0f;
+        std::array<juce::uint8, 3> out {};
 
-        return brighter >= rows.getLength() * 9 / 10;
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            const auto source = (1.0f - t) * premultiplied (from, channel) + t * premultiplied (to, channel);
+            const auto below = channel == 0 ? base.getRed() : channel == 1 ? base.getGreen() : base.getBlue();
+            out[(size_t) channel] = (juce::uint8) juce::roundToInt (source + (float) below * (1.0f - alpha));
+        }
+
+        return juce::Colour (out[0], out[1], out[2]);
     }
 
-    bool hasHorizontalLine (const juce::Image& image, int y, juce::Range<int> columns)
+    /** What covers the background: the title, the skin button and a list panel of the given
+        height, each with a little room. */
+    std::vector<juce::Rectangle<float>> coveredAreas (float panelHeight)
     {
-        int brighter = 0;
+        return { { 0.0f, 0.0f, 440.0f, 56.0f }, { 860.0f, 8.0f, 44.0f, 44.0f }, { 16.0f, 202.0f, 888.0f, panelHeight + 8.0f } };
+    }
 
-        for (int x = columns.getStart(); x < columns.getEnd(); ++x)
-            if (image.getPixelAt (x, y).getGreen() >= image.getPixelAt (x, y - 1).getGreen() + 4)
-                ++brighter;
+    //==============================================================================
+    /** How far a point lies outside a rounded rectangle (negative inside). */
+    float outsideRoundedRectangle (juce::Point<float> p, juce::Rectangle<float> r, float radius)
+    {
+        const auto centre = r.getCentre();
+        const auto qx = std::abs (p.x - centre.x) - (r.getWidth() * 0.5f - radius);
+        const auto qy = std::abs (p.y - centre.y) - (r.getHeight() * 0.5f - radius);
+        const auto outside = std::hypot (std::max (qx, 0.0f), std::max (qy, 0.0f));
+        return outside + std::min (std::max (qx, qy), 0.0f) - radius;
+    }
 
-        return brighter >= columns.getLength() * 9 / 10;
+    /** The fraction of each pixel of a row that an opaque ink covers over a plain backdrop,
+        read from its green channel. */
+    std::vector<float> coverageAlongRow (const juce::Image& image, int y, juce::Colour backdrop, juce::Colour ink)
+    {
+        std::vector<float> coverage;
+
+        for (int x = 0; x < image.getWidth(); ++x)
+            coverage.push_back ((float) (image.getPixelAt (x, y).getGreen() - backdrop.getGreen())
+                                / (float) (ink.getGreen() - backdrop.getGreen()));
+
+        return coverage;
     }
 } // namespace
+
+//==============================================================================
+// Background
 
 TEST_F (ScreenFixture, PlainSkinPaintsFlatBackgroundAndPanel)
 {
@@ -126,7 +188,33 @@ TEST_F (ScreenFixture, PlainSkinPaintsFlatBackgroundAndPanel)
     EXPECT_EQ (image.getPixelAt (450, 205), p.background);
 }
 
-TEST_F (ScreenFixture, DecoratedSkinPaintsTheSameBackgroundEveryTime)
+TEST_F (ScreenFixture, GlowFadesFromItsOwnColourToTheBackground)
+{
+    // A radial gradient from 0x8c0b1830 at (0.72 W, 0.2 H) to c0 at alpha 0 at (0.2 W, H),
+    // read leftwards along the row through its centre, where nothing else is drawn but the
+    // stars and the grid (which the median of a few pixels steps over). Beyond the radius
+    // the last colour stays.
+    auto component = makeComponent (1);
+    const auto image = render (*component);
+    const auto& p = spacePalette();
+    ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 920, 368));
+
+    const juce::Point<float> centre { 0.72f * 920.0f, 0.2f * 368.0f };
+    const auto radius = centre.getDistanceFrom ({ 0.2f * 920.0f, 368.0f });
+    const auto transparentBackground = p.background.withAlpha ((juce::uint8) 0x00);
+
+    for (const auto t : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.1f })
+    {
+        SCOPED_TRACE (testing::Message() << "at " << t << " of the radius");
+        const auto point = centre.translated (-t * radius, 0.0f);
+        const auto expected = fadedOver (p.background, glowColour, transparentBackground, std::min (1.0f, t));
+        const auto seen = medianAround (image, point.toInt(), 2);
+        EXPECT_TRUE (near (seen, expected, 1)) << "0x" << seen.toDisplayString (false)
+                                                << ", expected 0x" << expected.toDisplayString (false);
+    }
+}
+
+TEST_F (ScreenFixture, GridIsFaintAccentLinesEveryFortyUnits)
 {
     auto component = makeComponent (1);
     const auto first = render (*component);
@@ -134,125 +222,287 @@ TEST_F (ScreenFixture, DecoratedSkinPaintsTheSameBackgroundEveryTime)
     const auto& p = spacePalette();
 
     ASSERT_EQ (first.getBounds(), juce::Rectangle<int> (0, 0, 920, 368));
-    EXPECT_TRUE (identical (first, second));
+    EXPECT_PRED_FORMAT2 (sameImage, first, second);
 
-    // The glow lifts the background above c0 near its centre (0.72 W, 0.2 H).
-    const auto glowCentre = first.getPixelAt (662, 70);
-    EXPECT_GT (glowCentre.getBlue(), p.background.getBlue() + 10);
+    // One unit wide, from 0 in steps of 40 while inside: at H = 368 the last vertical line is
+    // at 880 and the last horizontal one at 360. A line is c9 at alpha 0x09 over whatever lies
+    // beside it.
+    struct Case { bool vertical; int at; bool line; };
 
-    // The grid: lines every 40 units from 0, the last vertical one at 880 for H = 368, and
-    // the last horizontal one at 360.
-    const juce::Range<int> clearRows { 50, 200 };
-    for (const auto x : { 0, 40, 440, 880 })
-        EXPECT_TRUE (hasVerticalLine (first, x, clearRows)) << "x = " << x;
-    for (const auto x : { 20, 41, 460, 900 })
-        EXPECT_FALSE (hasVerticalLine (first, x, clearRows)) << "x = " << x;
+    const Case cases[] = {
+        { true, 0, true }, { true, 40, true }, { true, 440, true }, { true, 880, true },
+        { true, 20, false }, { true, 41, false }, { true, 460, false }, { true, 900, false },
+        { false, 80, true }, { false, 320, true }, { false, 360, true },
+        { false, 100, false }, { false, 340, false }, { false, 367, false },
+    };
 
-    const juce::Range<int> clearColumns { 400, 860 };
-    for (const auto y : { 80, 320, 360 })
-        EXPECT_TRUE (hasHorizontalLine (first, y, clearColumns)) << "y = " << y;
-    for (const auto y : { 100, 340, 367 })
-        EXPECT_FALSE (hasHorizontalLine (first, y, clearColumns)) << "y = " << y;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << (c.vertical ? "x = " : "y = ") << c.at);
+
+        // Along open background: the rows 60 to 200, or the columns 440 to 860.
+        int matching = 0, samples = 0;
+
+        for (int along = c.vertical ? 60 : 440; along < (c.vertical ? 200 : 860); ++along)
+        {
+            const auto onLine = c.vertical ? first.getPixelAt (c.at, along) : first.getPixelAt (along, c.at);
+            const auto beside = c.vertical ? first.getPixelAt (c.at + 1, along) : first.getPixelAt (along, c.at - 1);
+            matching += near (onLine, beside.overlaidWith (p.accent.withAlpha ((juce::uint8) 0x09)), 1)
+                     && ! near (onLine, beside, 2) ? 1 : 0;
+            ++samples;
+        }
+
+        // Stars cross a few of the places read.
+        if (c.line)
+            EXPECT_GE (matching, samples * 9 / 10);
+        else
+            EXPECT_LE (matching, samples / 10);
+    }
 }
 
-TEST_F (ScreenFixture, StarsFollowTheSeededGenerator)
+TEST_F (ScreenFixture, StarsAreSmallTextColouredDiscsOfAlphaTwentyToEightyFour)
 {
+    // 140 stars of the text colour c8, 1 or (one in ten) 1.6 units across, each at an alpha of
+    // 0.08 to 0.33 (20 to 84 out of 255), spread evenly over the whole screen. Rendered at 3
+    // pixels per unit, every star has a fully covered middle.
+    constexpr float scale = 3.0f;
     auto component = makeComponent (1);
-    const auto scale = 2.0f;
     const auto image = render (*component, scale);
-    const auto w = (float) component->getWidth(), h = (float) component->getHeight();
+    const auto& p = spacePalette();
+    const auto covered = coveredAreas (82.0f);
+    const auto stars = findStars (image, scale, p.text, covered);
 
-    // The stars that stand on plain background, away from the title, panel, button and grid,
-    // and that are large and bright enough to find again.
-    juce::Random random (2026);
-    int checked = 0;
+    // The share of the screen where a star is found: clear of what covers the background by
+    // the reach of the search.
+    int usable = 0, all = 0;
+    for (int y = 0; y < 368; ++y)
+        for (int x = 0; x < 920; ++x, ++all)
+        {
+            const juce::Rectangle<float> surroundings ((float) x - 4.0f, (float) y - 4.0f, 9.6f, 9.6f);
+            usable += (surroundings.getX() > 0.0f && surroundings.getY() > 0.0f && surroundings.getRight() < 920.0f
+                       && surroundings.getBottom() < 368.0f
+                       && std::none_of (covered.begin(), covered.end(), [&] (auto r) { return r.intersects (surroundings); })) ? 1 : 0;
+        }
 
-    for (int i = 0; i < 140; ++i)
+    const auto expectedCount = 140.0f * (float) usable / (float) all;
+    ASSERT_GT (expectedCount, 40.0f);
+    EXPECT_GT ((float) stars.size(), 0.85f * expectedCount);
+    EXPECT_LT ((float) stars.size(), 1.15f * expectedCount);
+
+    int large = 0;
+    float lowest = 255.0f, highest = 0.0f;
+
+    for (const auto& star : stars)
     {
-        const auto x = random.nextFloat() * w;
-        const auto y = random.nextFloat() * h;
-        const auto size = random.nextFloat() < 0.1f ? 1.6f : 1.0f;
-        const auto alpha = 0.08f + 0.25f * random.nextFloat();
+        SCOPED_TRACE (testing::Message() << "star at " << star.centre.toString() << ", area " << star.area
+                                         << ", alpha " << star.alpha);
 
-        const auto onBackground = (y > 50.0f && y < 200.0f) || y > 292.0f;
-        const auto offGrid = std::fmod (x, 40.0f) > 3.0f && std::fmod (x, 40.0f) < 37.0f
-                          && std::fmod (y, 40.0f) > 3.0f && std::fmod (y, 40.0f) < 37.0f;
+        // A disc of diameter 1 covers 0.79 square units, one of 1.6 covers 2.01.
+        const auto isLarge = star.area > 1.3f;
+        large += isLarge ? 1 : 0;
+        EXPECT_NEAR (star.area, isLarge ? 2.01f : 0.79f, isLarge ? 0.4f : 0.2f);
 
-        if (! onBackground || ! offGrid || alpha < 0.2f)
-            continue;
+        EXPECT_GE (star.alpha, 20.0f - 3.0f);
+        EXPECT_LE (star.alpha, 84.0f + 3.0f);
+        lowest = std::min (lowest, star.alpha);
+        highest = std::max (highest, star.alpha);
 
-        const auto centreX = (int) ((x + size * 0.5f) * scale);
-        const auto centreY = (int) ((y + size * 0.5f) * scale);
-        const auto star = image.getPixelAt (centreX, centreY);
-        const auto beside = image.getPixelAt (centreX + 8, centreY);
-
-        EXPECT_GT (star.getRed(), beside.getRed() + 20) << "star " << i << " at " << x << ", " << y;
-        ++checked;
+        // In c8, not some other colour: all three channels tell the same alpha (a grid line
+        // under a star lifts green and blue a little).
+        EXPECT_LT (star.colourSpread, 12.0f);
     }
 
-    EXPECT_GE (checked, 10);
+    // The alphas fill their range.
+    EXPECT_LT (lowest, 20.0f + 6.0f);
+    EXPECT_GT (highest, 84.0f - 6.0f);
+    EXPECT_GE (large, 1);
+    EXPECT_LE ((float) large, 0.25f * (float) stars.size());
 }
+
+TEST_F (ScreenFixture, StarsKeepTheirColumnAndScaleTheirRowWithTheHeight)
+{
+    // A star's top left corner stands at (r1 W, r2 H) for its own fixed r1 and r2: with ten
+    // rows the screen is 674 high instead of 368, so every star keeps its x and its corner
+    // moves down in proportion (its centre lies half its size from that corner).
+    constexpr float scale = 3.0f;
+    const auto& p = spacePalette();
+
+    auto none = makeComponent (1);
+    const auto before = findStars (render (*none, scale), scale, p.text, coveredAreas (82.0f));
+    none.reset();
+
+    for (int index = 0; index < 10; ++index)
+        installs.install (index, { "CLAP" });
+
+    auto ten = makeComponent (1);
+    ASSERT_EQ (ten->getHeight(), 674);
+    const auto tenCovered = coveredAreas (388.0f);
+    const auto after = findStars (render (*ten, scale), scale, p.text, tenCovered);
+
+    int predicted = 0, found = 0;
+
+    for (const auto& star : before)
+    {
+        const auto half = star.area > 1.3f ? 0.8f : 0.5f;
+        const juce::Point<float> expected { star.centre.x, (star.centre.y - half) * 674.0f / 368.0f + half };
+        const auto clearThere = std::none_of (tenCovered.begin(), tenCovered.end(),
+                                              [&] (auto r) { return r.expanded (5.0f).contains (expected); })
+                             && expected.y > 5.0f && expected.y < 669.0f;
+
+        if (! clearThere)
+            continue;
+
+        ++predicted;
+        found += std::any_of (after.begin(), after.end(),
+                              [&] (const Star& s) { return s.centre.getDistanceFrom (expected) < 0.1f; }) ? 1 : 0;
+    }
+
+    EXPECT_GE (predicted, 20);
+    EXPECT_GE (found, predicted * 9 / 10);
+}
+
+//==============================================================================
+// Title and texts
 
 TEST_F (ScreenFixture, TitleWordsStandSideBySideInTwoColours)
 {
-    for (const auto skin : { 0, 1 })
+    // "QIRO" in c8 in the box (24, 12, 120, 32); "KORVELA" in c9 in the box (24 + tw, 12, 300,
+    // 32), tw the width of "QIRO " with its blank, cut to whole units; both in the display
+    // font of 22: Saira 22 in the plain skin, Syncopate 15.84 in the decorated one.
+    constexpr float scale = 2.0f;
+    const juce::Rectangle<int> titleArea { 0, 0, 850 * 2, 56 * 2 };
+
+    struct Case { int skin; juce::Font font; };
+    const Case cases[] { { 0, expected_text::body (22.0f) }, { 1, expected_text::decorated (15.84f) } };
+
+    for (const auto& c : cases)
     {
-        auto component = makeComponent (skin);
-        const auto image = render (*component, 2.0f);
-        const auto& p = qiro::paletteOf (skin);
+        SCOPED_TRACE ("skin " + std::to_string (c.skin));
+        const auto& p = qiro::paletteOf (c.skin);
+        auto component = makeComponent (c.skin);
+        const auto image = render (*component, scale);
 
-        int lastText = -1, firstAccent = -1, lastAccent = -1;
+        const auto tw = (float) (int) c.font.getStringWidthFloat ("QIRO ");
+        ASSERT_GT (tw, 20.0f);
 
-        for (int y = 24; y < 88; ++y)
+        const auto title = [&] (juce::Colour background)
         {
-            for (int x = 0; x < 1000; ++x)
+            return drawnImage (920, 56, scale, background, [&] (juce::Graphics& g)
             {
-                const auto c = image.getPixelAt (x, y);
+                expected_text::drawCentredLeft (g, "QIRO", c.font, p.text, { 24.0f, 12.0f, 120.0f, 32.0f });
+                expected_text::drawCentredLeft (g, "KORVELA", c.font, p.accent, { 24.0f + tw, 12.0f, 300.0f, 32.0f });
+            });
+        };
 
-                if (near (c, p.text, 10))
-                    lastText = std::max (lastText, x);
-
-                if (near (c, p.accent, 10))
-                {
-                    firstAccent = firstAccent < 0 ? x : std::min (firstAccent, x);
-                    lastAccent = std::max (lastAccent, x);
-                }
-            }
-        }
-
-        SCOPED_TRACE ("skin " + std::to_string (skin));
-        ASSERT_GT (lastText, 48);
-        ASSERT_GT (firstAccent, 0);
-
-        // "KORVELA" follows "QIRO" after about one blank, not on top of it and not far away.
-        EXPECT_GT (firstAccent, lastText);
-        EXPECT_LT (firstAccent - lastText, 40);
-        EXPECT_GT (lastAccent - firstAccent, lastText - 48);
-
-        // Exactly: its box starts at 24 plus the width of "QIRO " with its blank, as the glyphs
-        // of the display font lay it out, cut to whole units. The word drawn alone in that box
-        // puts its first accent pixel in the same column.
-        const auto font = qiro::displayFont (22.0f);
-        juce::GlyphArrangement glyphs;
-        glyphs.addLineOfText (font, "QIRO ", 0.0f, 0.0f);
-        const auto tw = (float) (int) glyphs.getBoundingBox (0, -1, true).getWidth();
-
-        juce::Image alone (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+        // Over the flat background of the plain skin the title is all there is.
+        if (! p.decorated)
         {
-            juce::Graphics g (alone);
-            g.fillAll (juce::Colours::black);
-            g.addTransform (juce::AffineTransform::scale (2.0f));
-            drawTextIn (g, "KORVELA", font, p.accent, { 24.0f + tw, 12.0f, 300.0f, 32.0f });
+            EXPECT_PRED_FORMAT2 (sameImage, image.getClippedImage (titleArea), title (p.background).getClippedImage (titleArea));
         }
 
-        int expectedFirstAccent = -1;
-        for (int y = 24; y < 88; ++y)
-            for (int x = 0; x < 1000; ++x)
-                if (near (alone.getPixelAt (x, y), p.accent, 10) && (expectedFirstAccent < 0 || x < expectedFirstAccent))
-                    expectedFirstAccent = x;
+        // Over any background the fully inked pixels of each word lie where they belong.
+        const auto alone = title (juce::Colours::black);
 
-        EXPECT_GT (tw, 20.0f);
-        EXPECT_NEAR (firstAccent, expectedFirstAccent, 1);
+        for (const auto& [colour, word] : { std::pair { p.text, "QIRO" }, std::pair { p.accent, "KORVELA" } })
+        {
+            SCOPED_TRACE (word);
+            const auto expected = inkBounds (alone, titleArea, juce::Colours::black);
+            ASSERT_FALSE (expected.isEmpty());
+
+            int expectedCount = 0, seenCount = 0;
+            juce::Rectangle<int> expectedInk, seenInk;
+
+            for (int y = 0; y < titleArea.getBottom(); ++y)
+                for (int x = 0; x < titleArea.getRight(); ++x)
+                {
+                    const juce::Rectangle<int> pixel (x, y, 1, 1);
+
+                    if (alone.getPixelAt (x, y) == colour)
+                    {
+                        ++expectedCount;
+                        expectedInk = expectedInk.isEmpty() ? pixel : expectedInk.getUnion (pixel);
+                    }
+
+                    if (image.getPixelAt (x, y) == colour)
+                    {
+                        ++seenCount;
+                        seenInk = seenInk.isEmpty() ? pixel : seenInk.getUnion (pixel);
+                    }
+                }
+
+            EXPECT_GT (expectedCount, 50);
+            EXPECT_EQ (seenInk, expectedInk);
+            EXPECT_EQ (seenCount, expectedCount);
+        }
+    }
+}
+
+TEST_F (ScreenFixture, EmptyListTextShowsOnlyWithoutRowsAndTheHeaderAlways)
+{
+    // Both in the body font 14, in c7 raised to a contrast of 5 against the panel colour: an
+    // opaque colour, so the fully inked pixels are exactly it over either panel body, and
+    // exactly where the text drawn alone in its box puts them.
+    struct Text { const char* text; juce::Rectangle<float> box; juce::Rectangle<int> region; };
+
+    const Text emptyText { "NO QIRO PRODUCT IS INSTALLED ON THIS COMPUTER YET. INSTALL ONE, AND IT SHOWS HERE.",
+                           { 42.0f, 246.0f, 836.0f, 34.0f }, { 24, 242, 872, 42 } };
+    const Text header { "INSTALLED", { 244.0f, 220.0f, 120.0f, 14.0f }, { 200, 210, 690, 32 } };
+
+    struct Case { int skin; bool installed; juce::Colour colour; };
+    const Case cases[] {
+        { 0, false, qiroSecondaryText }, { 1, false, spaceSecondaryText },
+        { 0, true, qiroSecondaryText }, { 1, true, spaceSecondaryText },
+    };
+
+    constexpr float scale = 2.0f;
+
+    // The bounds of the pixels of exactly one colour.
+    const auto solidBounds = [] (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+    {
+        juce::Rectangle<int> solid;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y) == colour)
+                    solid = solid.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : solid.getUnion ({ x, y, 1, 1 });
+
+        return solid;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "skin " << c.skin << (c.installed ? ", one row" : ", no row"));
+        installs.clear();
+
+        if (c.installed)
+            installs.install (0, { "APP" });
+
+        auto component = makeComponent (c.skin);
+        const auto image = render (*component, scale);
+
+        for (const auto* text : { &emptyText, &header })
+        {
+            SCOPED_TRACE (text->text);
+            const auto region = text->region * 2;
+
+            // The region holds nothing else of that colour: no row, and the panel title ends
+            // before x 200.
+            if (text == &emptyText && c.installed)
+            {
+                EXPECT_EQ (pixelsOf (image, region, c.colour), 0);
+                continue;
+            }
+
+            const auto alone = drawnImage (920, 368, scale, juce::Colours::black, [&] (juce::Graphics& g)
+            {
+                expected_text::drawCentredLeft (g, text->text, expected_text::body (14.0f), c.colour, text->box);
+            });
+
+            const auto expected = solidBounds (alone, region, c.colour);
+            ASSERT_FALSE (expected.isEmpty());
+            EXPECT_EQ (solidBounds (image, region, c.colour), expected);
+            EXPECT_EQ (pixelsOf (image, region, c.colour), pixelsOf (alone, region, c.colour));
+        }
     }
 }
 
@@ -276,146 +526,54 @@ TEST_F (ScreenFixture, RowSeparatorsStartAtTheSecondShownRow)
     EXPECT_EQ (image.getPixelAt (880, 280), p.panel);
 }
 
-TEST_F (ScreenFixture, EmptyListTextShowsOnlyWithoutRowsAndTheHeaderAlways)
-{
-    const juce::Rectangle<int> tailOfEmptyText { 320, 250, 540, 26 };
-    const juce::Rectangle<int> header { 244, 220, 80, 14 };
-    const auto& p = qiroPalette();
-
-    {
-        auto component = makeComponent (0);
-        const auto image = render (*component);
-        EXPECT_GT (pixelsOtherThan (image, tailOfEmptyText, p.panel), 0);
-        EXPECT_GT (pixelsOtherThan (image, header, p.panel), 0);
-
-        // Both are raised to a readable contrast over the panel: their cores are in that
-        // colour, not in the plain dim text colour.
-        const auto secondary = qiro::withContrast (p.textDim, p.panel, 5.0f);
-        int inSecondary = 0, inDim = 0;
-        for (int y = 220; y < 280; ++y)
-            for (int x = 42; x < 860; ++x)
-            {
-                inSecondary += near (image.getPixelAt (x, y), secondary, 2) ? 1 : 0;
-                inDim += near (image.getPixelAt (x, y), p.textDim, 2) ? 1 : 0;
-            }
-        EXPECT_GT (inSecondary, 50);
-        EXPECT_LT (inDim, inSecondary / 4);
-    }
-
-    installs.install (0, { "APP" });
-    {
-        auto component = makeComponent (0);
-        const auto image = render (*component);
-        EXPECT_EQ (pixelsOtherThan (image, tailOfEmptyText, p.panel), 0);
-        EXPECT_GT (pixelsOtherThan (image, header, p.panel), 0);
-    }
-}
-
-TEST_F (ScreenFixture, EmptyListTextAndHeaderStandInTheirBoxes)
-{
-    // Each text's ink on the flat panel lies exactly where the text drawn alone in its box
-    // puts it. The regions hold nothing else: no rows, and the panel title ends before x 200.
-    struct Case { const char* text; juce::Rectangle<float> box; juce::Rectangle<int> region; };
-
-    const Case cases[] = {
-        { "NO QIRO PRODUCT IS INSTALLED ON THIS COMPUTER YET. INSTALL ONE, AND IT SHOWS HERE.",
-          { 42.0f, 246.0f, 836.0f, 34.0f }, { 24, 242, 872, 42 } },
-        { "INSTALLED", { 244.0f, 220.0f, 120.0f, 14.0f }, { 200, 210, 690, 32 } },
-    };
-
-    auto component = makeComponent (0);
-    const auto image = render (*component, 2.0f);
-    const auto& p = qiroPalette();
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.text);
-
-        juce::Image alone (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
-        {
-            juce::Graphics g (alone);
-            g.fillAll (p.panel);
-            g.addTransform (juce::AffineTransform::scale (2.0f));
-            drawTextIn (g, c.text, qiro::bodyFont (14.0f), qiro::withContrast (p.textDim, p.panel, 5.0f), c.box);
-        }
-
-        const auto region = c.region * 2;
-        const auto expected = inkBounds (alone, region, p.panel);
-        ASSERT_FALSE (expected.isEmpty());
-        EXPECT_EQ (inkBounds (image, region, p.panel), expected);
-    }
-}
-
 TEST_F (ScreenFixture, RowDrawsItsNameAndFormatsInTheirBoxes)
 {
     // A first row (no separator) holds nothing but its two texts: the name in the display font
-    // of 15 in c8 in the box (36, 0, 196, h), then the formats in the body font 14 in c8 at
-    // alpha 0xb2 in the box (220, 0, 130, h), joined by two blanks up to three words and one
-    // blank from four.
-    struct Case { int skin; int index; juce::StringArray formats; const char* joiner; };
+    // of 15 (Saira 15, or Syncopate 10.8) in c8 in the box (36, 0, 196, h), then the formats
+    // in the body font 14 in c8 at alpha 0xb2 in the box (220, 0, 130, h), joined by two
+    // blanks up to three words and one blank from four.
+    struct Case { int skin; int index; juce::StringArray formats; const char* shown; };
 
     const Case cases[] = {
-        { 0, 0,  { "VST3" },                          "" },
-        { 0, 11, { "APP", "VST3", "CLAP" },           "  " },
-        { 0, 14, { "APP", "VST3", "AU", "CLAP" },     " " },
-        { 1, 0,  { "APP", "CLAP" },                   "  " },
-        { 1, 14, { "APP", "VST3", "CLAP" },           "  " },
-        { 1, 8,  { "APP", "VST3", "AU", "CLAP" },     " " },
+        { 0, 0,  { "VST3" },                          "VST3" },
+        { 0, 11, { "APP", "VST3", "CLAP" },           "APP  VST3  CLAP" },
+        { 0, 14, { "APP", "VST3", "AU", "CLAP" },     "APP VST3 AU CLAP" },
+        { 1, 0,  { "APP", "CLAP" },                   "APP  CLAP" },
+        { 1, 14, { "APP", "VST3", "CLAP" },           "APP  VST3  CLAP" },
+        { 1, 8,  { "APP", "VST3", "AU", "CLAP" },     "APP VST3 AU CLAP" },
         // Too long for its box: cut with an ellipsis at the box's right edge.
-        { 0, 1,  { "APP", "VST3", "CLAP", "APP", "VST3", "CLAP", "APP", "VST3", "CLAP" }, " " },
-        { 1, 1,  { "APP", "VST3", "CLAP", "APP", "VST3", "CLAP", "APP", "VST3", "CLAP" }, " " },
+        { 0, 1,  { "APP", "VST3", "CLAP", "APP", "VST3", "CLAP", "APP", "VST3", "CLAP" },
+                 "APP VST3 CLAP APP VST3 CLAP APP VST3 CLAP" },
+        { 1, 1,  { "APP", "VST3", "CLAP", "APP", "VST3", "CLAP", "APP", "VST3", "CLAP" },
+                 "APP VST3 CLAP APP VST3 CLAP APP VST3 CLAP" },
     };
 
     constexpr float scale = 4.0f;
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "skin " << c.skin << ", row " << c.index << ", " << c.formats.joinIntoString (","));
+        SCOPED_TRACE (testing::Message() << "skin " << c.skin << ", row " << c.index << ", " << c.shown);
         auto component = makeComponent (c.skin);
-        const auto& p = qiro::currentPalette();
+        const auto& p = qiro::paletteOf (c.skin);
         MainComponentTestAccess access (*component);
         auto& row = *access.rows()[c.index];
         row.setBounds (0, 0, 872, 34);
         row.isFirst = true;
         row.state.formats = c.formats;
 
-        const auto formatText = c.formats.joinIntoString (c.joiner);
-        EXPECT_EQ (qiro::bodyFont (14.0f).getStringWidthFloat (formatText) > 130.0f, c.formats.size() > 4);
+        const auto nameFont = c.skin == 0 ? expected_text::body (15.0f) : expected_text::decorated (10.8f);
+        EXPECT_EQ (expected_text::body (14.0f).getStringWidthFloat (c.shown) > 130.0f, c.formats.size() > 4);
 
-        juce::Image expected (juce::Image::ARGB, (int) (872 * scale), (int) (34 * scale), true);
+        const auto expected = drawnImage (872, 34, scale, juce::Colours::transparentBlack, [&] (juce::Graphics& g)
         {
-            juce::Graphics g (expected);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            drawTextIn (g, qiro::catalogue()[(size_t) c.index].name, qiro::displayFont (15.0f), p.text, { 36.0f, 0.0f, 196.0f, 34.0f });
-            drawTextIn (g, formatText, qiro::bodyFont (14.0f),
-                        p.text.withAlpha ((juce::uint8) 0xb2), { 220.0f, 0.0f, 130.0f, 34.0f });
-        }
+            expected_text::drawCentredLeft (g, qiro::catalogue()[(size_t) c.index].name, nameFont, p.text,
+                                            { 36.0f, 0.0f, 196.0f, 34.0f });
+            expected_text::drawCentredLeft (g, c.shown, expected_text::body (14.0f), p.text.withAlpha ((juce::uint8) 0xb2),
+                                            { 220.0f, 0.0f, 130.0f, 34.0f });
+        });
 
-        EXPECT_TRUE (identical (row.createComponentSnapshot (row.getLocalBounds(), true, scale), expected));
+        EXPECT_PRED_FORMAT2 (sameImage, row.createComponentSnapshot (row.getLocalBounds(), true, scale), expected);
     }
-}
-
-TEST_F (ScreenFixture, TooltipShowsTheScreenThroughItsCorners)
-{
-    // The tip is drawn over the main component, which shows through its rounded corners and
-    // under its translucent fill (QIRO: corner radius 6, fill c3 at alpha 0xf7).
-    auto component = makeComponent (0);
-    MainComponentTestAccess access (*component);
-    const auto& p = qiroPalette();
-    auto& tip = access.tooltipWindow();
-
-    tip.displayTip ({ 100, 100 }, access.skinButton().getTooltip());
-    ASSERT_TRUE (tip.isVisible());
-    const auto bounds = tip.getBounds();
-    EXPECT_EQ (bounds.getPosition(), juce::Point<int> (116, 120));
-
-    const auto image = render (*component);
-    EXPECT_EQ (image.getPixelAt (bounds.getX(), bounds.getY()), p.background);
-    EXPECT_EQ (image.getPixelAt (bounds.getRight() - 1, bounds.getBottom() - 1), p.background);
-    EXPECT_TRUE (near (image.getPixelAt (bounds.getX() + 5, bounds.getY() + 4), p.background.overlaidWith (p.deep.withAlpha ((juce::uint8) 0xf7)), 1));
-    EXPECT_EQ (image.getPixelAt (bounds.getX() + 5, bounds.getY() + 4).getAlpha(), 0xff);
-
-    tip.hideTip();
 }
 
 TEST_F (ScreenFixture, FormatWordsCloseUpWhenThereAreFour)
@@ -465,82 +623,240 @@ TEST_F (ScreenFixture, FormatWordsCloseUpWhenThereAreFour)
     EXPECT_GT (*std::min_element (three.begin(), three.end()), *std::max_element (four.begin(), four.end()) + 4);
 }
 
-TEST_F (ScreenFixture, SkinButtonFillsTheRightHalfOfItsCircle)
+TEST_F (ScreenFixture, TooltipShowsTheScreenThroughItsCorners)
+{
+    // The tip is drawn over the main component, which shows through its rounded corners and
+    // under its translucent fill.
+    auto component = makeComponent (0);
+    MainComponentTestAccess access (*component);
+    auto& tip = access.tooltipWindow();
+
+    tip.displayTip ({ 100, 100 }, access.skinButton().getTooltip());
+    ASSERT_TRUE (tip.isVisible());
+    const auto bounds = tip.getBounds();
+    EXPECT_EQ (bounds.getPosition(), juce::Point<int> (116, 120));
+
+    const auto image = render (*component);
+
+    for (const auto& sample : tooltip_samples::overPlainBackground (bounds))
+        EXPECT_PRED_FORMAT2 (sameColour, image.getPixelAt (sample.point.x, sample.point.y), sample.colour) << sample.what;
+
+    tip.hideTip();
+}
+
+//==============================================================================
+// Skin button
+
+TEST_F (ScreenFixture, SkinButtonIsARingOfWidthOnePointThreeWithItsRightHalfFilled)
+{
+    // The icon: the circle inscribed in a 14-unit square centred in the button, stroked 1.3
+    // wide, and the right half disc filled; in c7, or c8 while the mouse is over the button.
+    // Read at 16 pixels per unit along the row through the centre.
+    constexpr float scale = 16.0f;
+    const auto& p = qiroPalette();
+    const juce::Colour backdrop { 0xff000000 };
+
+    struct Case { int width, height; bool over; float left, centreX, centreY; juce::Colour ink; };
+
+    const Case cases[] = {
+        { 26, 26, false, 6.0f,  13.0f, 13.0f, p.textDim },   // the laid-out size: icon square (6, 6, 14, 14)
+        { 26, 26, true,  6.0f,  13.0f, 13.0f, p.text },
+        { 40, 30, false, 13.0f, 20.0f, 15.0f, p.textDim },   // a larger button keeps the icon centred
+    };
+
+    qiro::currentSkin = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.width << " x " << c.height << (c.over ? ", under the mouse" : ""));
+        qiro::SkinButton button;
+        button.setBounds (0, 0, c.width, c.height);
+        button.setState (c.over ? juce::Button::buttonOver : juce::Button::buttonNormal);
+
+        const auto image = drawnImage (c.width, c.height, scale, backdrop, [&] (juce::Graphics& g)
+        {
+            button.paintEntireComponent (g, true);
+        });
+
+        const auto row = coverageAlongRow (image, juce::roundToInt (c.centreY * scale), backdrop, c.ink);
+
+        // Left of the centre only the ring: 1.3 units of ink around the circle's left edge.
+        float ink = 0.0f, moment = 0.0f;
+        for (int x = 0; x < juce::roundToInt ((c.centreX - 1.0f) * scale); ++x)
+        {
+            ink += row[(size_t) x];
+            moment += row[(size_t) x] * ((float) x + 0.5f);
+        }
+
+        EXPECT_NEAR (ink / scale, 1.3f, 0.04f);
+        EXPECT_NEAR (moment / ink / scale, c.left, 0.04f);
+
+        // Right of the centre solid ink out to the ring's outer edge, 7.65 from the centre.
+        for (const auto offset : { 0.2f, 3.5f, 7.0f, 7.5f })
+            EXPECT_PRED_FORMAT2 (sameColour, image.getPixelAt (juce::roundToInt ((c.centreX + offset) * scale), juce::roundToInt (c.centreY * scale)),
+                                 c.ink) << "at " << offset << " right of the centre";
+
+        for (const auto offset : { 7.8f, -5.0f, -0.5f })
+            EXPECT_PRED_FORMAT2 (sameColour, image.getPixelAt (juce::roundToInt ((c.centreX + offset) * scale), juce::roundToInt (c.centreY * scale)),
+                                 backdrop) << "at " << offset << " right of the centre";
+    }
+}
+
+TEST_F (ScreenFixture, SkinButtonSitsInTheTopRightCorner)
 {
     auto component = makeComponent (0);
     MainComponentTestAccess access (*component);
     const auto& p = qiroPalette();
 
     // Icon square (876, 22, 14, 14) in the component, centre (883, 29).
-    auto image = render (*component);
+    const auto image = render (*component);
     EXPECT_EQ (image.getPixelAt (886, 29), p.textDim);
-    EXPECT_EQ (image.getPixelAt (879, 29), p.background);
-    EXPECT_NE (image.getPixelAt (876, 29), p.background);
-
-    access.skinButton().setState (juce::Button::buttonOver);
-    image = render (*component);
-    EXPECT_EQ (image.getPixelAt (886, 29), p.text);
     EXPECT_EQ (image.getPixelAt (879, 29), p.background);
 }
 
-TEST_F (ScreenFixture, PanelsInBothStyles)
+//==============================================================================
+// Panels
+
+TEST_F (ScreenFixture, PlainPanelHasCornersOfRadiusSix)
 {
+    // A body of radius 6 on the area and a one-unit c2 outline of radius 6 on the frame half
+    // a unit in, read at 8 pixels per unit near each corner wherever a pixel lies clearly on
+    // one side of every edge.
+    constexpr float scale = 8.0f;
+    const auto& p = qiroPalette();
+    const juce::Colour backdrop { 0xff000000 };
     const juce::Rectangle<float> area { 10.0f, 10.0f, 300.0f, 80.0f };
-    const auto paint = [&] (int skin, const juce::String& title)
+    const auto frame = area.reduced (0.5f);
+
+    qiro::currentSkin = 0;
+    const auto image = drawnImage (320, 100, scale, backdrop, [&] (juce::Graphics& g) { qiro::drawPanel (g, area, {}); });
+
+    int read = 0;
+
+    for (const auto& corner : { area.getTopLeft(), area.getTopRight(), area.getBottomLeft(), area.getBottomRight() })
     {
-        qiro::currentSkin = skin;
-        juce::Image image (juce::Image::ARGB, 320, 100, true);
-        juce::Graphics g (image);
-        g.fillAll (juce::Colours::black);
-        qiro::drawPanel (g, area, title);
-        return image;
+        for (int py = -8; py < 80; ++py)
+        {
+            for (int px = -8; px < 80; ++px)
+            {
+                // Pixels inward from the corner.
+                const auto dx = corner.x == area.getX() ? (float) px : -(float) px;
+                const auto dy = corner.y == area.getY() ? (float) py : -(float) py;
+                const juce::Point<float> point { corner.x + (dx + 0.5f) / scale, corner.y + (dy + 0.5f) / scale };
+
+                const auto body = outsideRoundedRectangle (point, area, 6.0f);
+                const auto outline = std::abs (outsideRoundedRectangle (point, frame, 6.0f)) - 0.5f;
+                constexpr float margin = 0.1f;
+
+                if (std::abs (body) < margin || std::abs (outline) < margin)
+                    continue;
+
+                const auto expected = outline < 0.0f ? p.outline : body < 0.0f ? p.panel : backdrop;
+                const auto seen = image.getPixelAt ((int) (point.x * scale), (int) (point.y * scale));
+                ++read;
+
+                if (seen != expected)
+                {
+                    ADD_FAILURE() << "at " << point.toString() << ": 0x" << seen.toDisplayString (false)
+                                  << ", expected 0x" << expected.toDisplayString (false);
+                    return;
+                }
+            }
+        }
+    }
+
+    EXPECT_GT (read, 4000);
+}
+
+TEST_F (ScreenFixture, PanelTitleStandsInItsBoxInBothStyles)
+{
+    // The titled panel is the untitled one with the title added: in the plain style the text
+    // in the body font 14, in c7 raised to contrast 5 against c1, in the box (x + 16, y + 10,
+    // 260, 22); in the decorated style a c9 square (x + 16, y + 19, 4, 4) and the text in the
+    // display font of 11 (Syncopate 8.658009), in c8 at alpha 0xbf, in the box (x + 27, y + 10,
+    // 249, 22).
+    constexpr float scale = 4.0f;
+    const juce::Rectangle<float> area { 10.0f, 10.0f, 300.0f, 80.0f };
+    const juce::String title { "02  THIS COMPUTER" };
+
+    for (const auto skin : { 0, 1 })
+    {
+        SCOPED_TRACE ("skin " + std::to_string (skin));
+
+        // Texts in the body font are set in the body typeface while a main component lives.
+        const auto component = makeComponent (skin);
+        const auto& p = qiro::paletteOf (skin);
+
+        const auto titled = drawnImage (320, 100, scale, juce::Colours::black, [&] (juce::Graphics& g) { qiro::drawPanel (g, area, title); });
+        const auto expected = drawnImage (320, 100, scale, juce::Colours::black, [&] (juce::Graphics& g)
+        {
+            qiro::drawPanel (g, area, {});
+
+            if (skin == 0)
+            {
+                expected_text::drawCentredLeft (g, title, expected_text::body (14.0f), qiroSecondaryText, { 26.0f, 20.0f, 260.0f, 22.0f });
+            }
+            else
+            {
+                g.setColour (p.accent);
+                g.fillRect (26.0f, 29.0f, 4.0f, 4.0f);
+                expected_text::drawCentredLeft (g, title, expected_text::decorated (8.658009f), p.text.withAlpha ((juce::uint8) 0xbf),
+                                                { 37.0f, 20.0f, 249.0f, 22.0f });
+            }
+        });
+
+        EXPECT_PRED_FORMAT2 (sameImage, titled, expected);
+    }
+}
+
+TEST_F (ScreenFixture, DecoratedPanelHasAGradientBodyAndCornerBrackets)
+{
+    // The body fades from c1 brighter by 0.06 at alpha 0xeb (0xeb171b22) at the top edge to c3
+    // at alpha 0xeb at the bottom edge; over it the frame (half a unit in: L, T, E, B) is
+    // outlined in c9 at alpha 0x24 and bracketed at each corner by arms 12 long, 1.5 thick, in
+    // c9 at alpha 0xa6. Read at 8 pixels per unit, along the top and bottom edges, where the
+    // body does not change from left to right.
+    constexpr float scale = 8.0f;
+    const juce::Rectangle<float> area { 10.0f, 10.0f, 300.0f, 80.0f };
+    const auto& p = spacePalette();
+    const auto black = juce::Colours::black;
+    const float left = 10.5f, right = 309.5f, top = 10.5f, bottom = 89.5f;
+
+    qiro::currentSkin = 1;
+    const auto image = drawnImage (320, 100, scale, black, [&] (juce::Graphics& g) { qiro::drawPanel (g, area, {}); });
+
+    const auto bodyAt = [&] (float y)
+    {
+        return fadedOver (black, juce::Colour (0xeb171b22), p.deep.withAlpha ((juce::uint8) 0xeb), (y - area.getY()) / area.getHeight());
+    };
+    const auto outlined = [&] (float y) { return bodyAt (y).overlaidWith (p.accent.withAlpha ((juce::uint8) 0x24)); };
+    const auto bracketed = [&] (juce::Colour below) { return below.overlaidWith (p.accent.withAlpha ((juce::uint8) 0xa6)); };
+
+    struct Case { const char* what; juce::Point<float> point; juce::Colour expected; };
+
+    const Case cases[] = {
+        { "body near the top",            { 150.0f, 12.5f },        bodyAt (12.5f) },
+        { "body in the middle",           { 150.0f, 50.0f },        bodyAt (50.0f) },
+        { "body near the bottom",         { 150.0f, 87.5f },        bodyAt (87.5f) },
+        { "top outline",                  { 150.0f, top },          outlined (top) },
+        { "bottom outline",               { 150.0f, bottom - 0.25f }, outlined (bottom - 0.25f) },
+        { "top left arm",                 { left + 6.0f, top },     bracketed (outlined (top)) },
+        { "top left arm, its end",        { left + 11.75f, top },   bracketed (outlined (top)) },
+        { "top left arm, past its end",   { left + 12.25f, top },   outlined (top) },
+        { "top right arm, its end",       { right - 11.75f, top },  bracketed (outlined (top)) },
+        { "top right arm, past its end",  { right - 12.25f, top },  outlined (top) },
+        { "bottom left arm, its end",     { left + 11.75f, bottom - 0.25f },  bracketed (outlined (bottom - 0.25f)) },
+        { "bottom left arm, past its end", { left + 12.25f, bottom - 0.25f }, outlined (bottom - 0.25f) },
+        { "bottom right arm, its end",    { right - 11.75f, bottom - 0.25f }, bracketed (outlined (bottom - 0.25f)) },
+        { "bottom right arm, past its end", { right - 12.25f, bottom - 0.25f }, outlined (bottom - 0.25f) },
+        // 1.5 thick: from 0.75 above the frame's top edge, outside the body.
+        { "arm, outside the body",        { left + 6.0f, top - 0.6875f }, bracketed (black) },
+        { "beyond the arm's thickness",   { left + 6.0f, top - 0.9375f }, black },
+        // The side arms, outside the body.
+        { "left arm, outside the body",   { left - 0.6875f, top + 6.0f }, bracketed (black) },
+        { "left side past the arm",       { left - 0.6875f, top + 12.5f }, black },
     };
 
-    {
-        const auto& p = qiroPalette();
-        const auto plain = paint (0, {});
-        EXPECT_EQ (plain.getPixelAt (150, 60), p.panel);
-        EXPECT_EQ (plain.getPixelAt (150, 89), p.outline);
-        EXPECT_EQ (plain.getPixelAt (11, 50), p.panel);
-        EXPECT_EQ (plain.getPixelAt (150, 90), juce::Colours::black);
-        EXPECT_EQ (plain.getPixelAt (10, 20), plain.getPixelAt (10, 50));   // no brackets
-
-        // The title box starts 16 units in, with no marker before the text.
-        const auto titled = paint (0, "02  THIS COMPUTER");
-        const auto firstInk = firstColumnOtherThan (titled, { 12, 20, 200, 22 }, p.panel);
-        EXPECT_GE (firstInk, 26);
-        EXPECT_LE (firstInk, 29);
-    }
-
-    {
-        const auto& p = spacePalette();
-        const auto decorated = paint (1, {});
-        const auto bracket = decorated.getPixelAt (10, 15);
-        const auto sideOnly = decorated.getPixelAt (10, 50);
-        EXPECT_GT (bracket.getGreen(), sideOnly.getGreen() + 60);
-        EXPECT_GT (decorated.getPixelAt (15, 10).getGreen(), decorated.getPixelAt (150, 10).getGreen() + 60);
-        EXPECT_GT (decorated.getPixelAt (309, 85).getGreen(), decorated.getPixelAt (309, 50).getGreen() + 60);
-
-        // The body runs from c1 lifted at the top down to c3 at the bottom.
-        EXPECT_GT (decorated.getPixelAt (150, 12).getBlue(), decorated.getPixelAt (150, 87).getBlue());
-        EXPECT_TRUE (near (decorated.getPixelAt (150, 87), p.deep, 3));
-
-        // The marker square (x + 16, y + 19, 4, 4) comes only with a title.
-        EXPECT_FALSE (near (decorated.getPixelAt (27, 30), p.accent, 2));
-        const auto titled = paint (1, "02  THIS COMPUTER");
-        EXPECT_EQ (titled.getPixelAt (27, 30), p.accent);
-
-        // The text follows 11 units after the marker, at 37: the body alone before it.
-        int changedBefore = 0, changedAtText = 0;
-        for (int y = 20; y < 42; ++y)
-        {
-            for (int x = 31; x < 37; ++x)
-                changedBefore += titled.getPixelAt (x, y) != decorated.getPixelAt (x, y) ? 1 : 0;
-            for (int x = 37; x < 45; ++x)
-                changedAtText += titled.getPixelAt (x, y) != decorated.getPixelAt (x, y) ? 1 : 0;
-        }
-
-        EXPECT_EQ (changedBefore, 0);
-        EXPECT_GT (changedAtText, 0);
-    }
+    for (const auto& c : cases)
+        EXPECT_PRED_FORMAT2 (sameColour, image.getPixelAt ((int) (c.point.x * scale), (int) (c.point.y * scale)), c.expected) << c.what;
 }

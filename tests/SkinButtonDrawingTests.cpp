@@ -1,9 +1,8 @@
 // Text buttons drawn by the program's look-and-feel: real TextButtons painted into images and
 // read back at the points where the styles differ.
 
+#include "ExpectedText.h"
 #include "SkinDrawingSupport.h"
-
-#include "skin/Fonts.h"
 
 #include <map>
 
@@ -110,10 +109,6 @@ TEST_F (SkinButtonDrawing, FillAndOutlineFollowStyleStateAndPalette)
         { 0, "icon",   false, Mouse::buttonOver,   centre,  [] (auto& p) { return p.button; } },
         { 0, "icon",   true,  Mouse::buttonDown,   centre,  [] (auto& p) { return p.button; } },
         { 0, "icon",   true,  Mouse::buttonNormal, centre,  none },
-        // The icon fill is a capsule, its corner radius half its height (11.5).
-        { 0, "icon",   false, Mouse::buttonOver,   { 1.0f, 12.0f }, [] (auto& p) { return p.button; } },
-        { 0, "icon",   false, Mouse::buttonOver,   { 1.5f, 6.0f },  none },
-        { 0, "icon",   false, Mouse::buttonOver,   { 2.0f, 3.0f },  none },
         { 0, "tab",    true,  Mouse::buttonNormal, centre,  none },
         { 0, "preset", true,  Mouse::buttonOver,   centre,  none },
 
@@ -130,8 +125,7 @@ TEST_F (SkinButtonDrawing, FillAndOutlineFollowStyleStateAndPalette)
         { 1, "acid",   false, Mouse::buttonNormal, topEdge, [] (auto& p) { return over (backdrop, p.accent.withAlpha ((juce::uint8) 0x40)); } },
         { 1, "icon",   false, Mouse::buttonOver,   centre,  [] (auto& p) { return over (backdrop, p.accent.withAlpha ((juce::uint8) 0x1f)); } },
         { 1, "icon",   true,  Mouse::buttonNormal, centre,  none },
-        { 1, "icon",   false, Mouse::buttonDown,   { 1.5f, 6.0f },  none },
-        { 1, "icon",   false, Mouse::buttonDown,   { 1.0f, 12.0f }, [] (auto& p) { return over (backdrop, p.accent.withAlpha ((juce::uint8) 0x1f)); } },
+        { 1, "icon",   false, Mouse::buttonDown,   centre,  [] (auto& p) { return over (backdrop, p.accent.withAlpha ((juce::uint8) 0x1f)); } },
         { 1, "tab",    true,  Mouse::buttonOver,   centre,  none },
         { 1, "preset", true,  Mouse::buttonDown,   centre,  none },
     };
@@ -146,47 +140,63 @@ TEST_F (SkinButtonDrawing, FillAndOutlineFollowStyleStateAndPalette)
     }
 }
 
-TEST_F (SkinButtonDrawing, PlainBodyIsAFullCapsuleAndDecoratedBodyHasSmallCorners)
+TEST_F (SkinButtonDrawing, FillsAreFullCapsulesOrHaveSmallCorners)
 {
-    // A toggled-on pill: the plain body is a filled capsule without outline; the decorated
-    // one a faint fill inside an accent outline 1.2 wide, both on the frame from (0.5, 0.5).
-    enum class Mark { none, fill, outline, fillAndOutline };
-    struct Case { int skin; juce::Point<float> point; Mark mark; };
+    // Every shape lies on the frame (0.5, 0.5, 79, 23) of a button 24 units high. A capsule,
+    // corner radius 11.5, round from end to end: the plain body and the icon fill in either
+    // palette. The decorated body: corners of radius 3 and, toggled on, an outline 1.2 wide
+    // centred on the frame (from 0.96 to 1.80 along the corner's diagonal, down to 1.1 under
+    // the top edge), the fill within.
+    enum class Mark { none, fill, outline, fillAndOutline, skip };
 
-    const Case cases[] = {
-        // 24 units high: a frame 23 high with corner radius 11.5, round from end to end.
-        { 0, { 1.0f, 12.0f },  Mark::fill },   // the left tip of the capsule
-        { 0, { 0.25f, 12.0f }, Mark::none },   // outside the half-unit inset
-        { 0, { 1.5f, 6.0f },   Mark::none },   // inside a rectangle, outside the capsule
-        { 0, { 2.0f, 3.0f },   Mark::none },
-        { 0, { 6.0f, 12.0f },  Mark::fill },
-        // Corners of radius 3 only: along the corner's diagonal the outline runs from 0.96
-        // to 1.80 (centred on 1.38), and the fill lies beyond.
-        { 1, { 2.0f, 3.0f },   Mark::fill },
-        { 1, { 1.5f, 6.0f },   Mark::fill },
-        { 1, { 0.5f, 0.5f },   Mark::none },
-        { 1, { 0.8125f, 0.8125f }, Mark::none },
-        { 1, { 1.0625f, 1.0625f }, Mark::outline },
-        { 1, { 1.9375f, 1.9375f }, Mark::fill },
-        // The outline, 1.2 wide on the frame's top edge at 0.5, reaches down to 1.1: four fifths
-        // of the pixel row from 1.0.
-        { 1, { 40.0f, 0.5625f }, Mark::outline },
-        { 1, { 40.0f, 1.0625f }, Mark::fillAndOutline },
-        { 1, { 40.0f, 1.1875f }, Mark::fill },
+    struct Point { juce::Point<float> at; Mark capsule, smallCorners; };
+
+    const Point points[] = {
+        { { 1.0f, 12.0f },         Mark::fill,  Mark::skip },            // the capsule's left tip
+        { { 0.25f, 12.0f },        Mark::none,  Mark::outline },         // outside the half-unit inset
+        { { 1.5f, 6.0f },          Mark::none,  Mark::fill },            // inside a rectangle, outside the capsule
+        { { 2.0f, 3.0f },          Mark::none,  Mark::fill },
+        { { 6.0f, 12.0f },         Mark::fill,  Mark::fill },
+        { { 0.5f, 0.5f },          Mark::none,  Mark::none },
+        { { 0.8125f, 0.8125f },    Mark::none,  Mark::none },
+        { { 1.0625f, 1.0625f },    Mark::none,  Mark::outline },
+        { { 1.9375f, 1.9375f },    Mark::none,  Mark::fill },
+        { { 40.0f, 0.5625f },      Mark::fill,  Mark::outline },
+        { { 40.0f, 1.0625f },      Mark::fill,  Mark::fillAndOutline },  // four fifths outline
+        { { 40.0f, 1.1875f },      Mark::fill,  Mark::fill },
     };
 
-    for (const auto& c : cases)
+    struct Shape { int skin; const char* style; bool on; Mouse mouse; bool capsule; PaletteColour fill; };
+
+    const Shape shapes[] = {
+        { 0, "pill", true,  Mouse::buttonNormal, true,  [] (auto& p) { return p.accent; } },
+        { 0, "icon", false, Mouse::buttonOver,   true,  [] (auto& p) { return p.button; } },
+        { 1, "icon", false, Mouse::buttonDown,   true,  [] (auto& p) { return over (backdrop, p.accent.withAlpha ((juce::uint8) 0x1f)); } },
+        { 1, "pill", true,  Mouse::buttonNormal, false, [] (auto& p) { return over (backdrop, p.accent.withAlpha ((juce::uint8) 0x2e)); } },
+    };
+
+    for (const auto& shape : shapes)
     {
-        SCOPED_TRACE (testing::Message() << "skin " << c.skin << " at " << c.point.toString());
-        useSkin (c.skin);
+        useSkin (shape.skin);
         const auto& p = palette();
-        const auto fill = p.decorated ? over (backdrop, p.accent.withAlpha ((juce::uint8) 0x2e)) : p.accent;
-        const auto expected = c.mark == Mark::fill           ? fill
-                            : c.mark == Mark::outline        ? p.accent
-                            : c.mark == Mark::fillAndOutline ? fill.interpolatedWith (p.accent, 0.8f)
-                                                             : backdrop;
-        const auto image = draw ({ "pill", true });
-        EXPECT_PRED_FORMAT2 (sameColour, pixelAt (image, c.point), expected);
+        const auto image = draw ({ shape.style, shape.on, shape.mouse });
+        const auto fill = shape.fill (p);
+
+        for (const auto& point : points)
+        {
+            const auto mark = shape.capsule ? point.capsule : point.smallCorners;
+
+            if (mark == Mark::skip)
+                continue;
+
+            SCOPED_TRACE (testing::Message() << "skin " << shape.skin << ", " << shape.style << (shape.on ? ", on, " : ", off, ")
+                                             << describe (shape.mouse) << ", at " << point.at.toString());
+            const auto expected = mark == Mark::fill           ? fill
+                                : mark == Mark::outline        ? p.accent
+                                : mark == Mark::fillAndOutline ? fill.interpolatedWith (p.accent, 0.8f)
+                                                               : backdrop;
+            EXPECT_PRED_FORMAT2 (sameColour, pixelAt (image, point.at), expected);
+        }
     }
 }
 
@@ -200,15 +210,27 @@ TEST_F (SkinButtonDrawing, ToggledOnTabDrawsABarUnderItsCentre)
     const auto glow = [] (const qiro::Palette& p) { return over (backdrop, p.accent.withAlpha ((juce::uint8) 0x40)); };
 
     const Case cases[] = {
-        { 0, { 40.0f, 21.5f }, bar },    // bar 18 wide, 2.5 high, 3 above the bottom
+        { 0, { 40.0f, 21.5f }, bar },    // bar 18 wide (31 to 49), 2.5 high (20.5 to 23)
         { 0, { 31.5f, 21.5f }, bar },
         { 0, { 30.5f, 21.5f }, none },
+        { 0, { 48.5f, 21.5f }, bar },
+        { 0, { 49.5f, 21.5f }, none },
+        { 0, { 40.0f, 22.75f }, bar },
+        { 0, { 40.0f, 23.25f }, none },
+        { 0, { 40.0f, 20.25f }, none },
         { 0, { 26.0f, 19.5f }, none },   // no glow in the plain palette
         { 0, buttonCentre,     none },
-        { 1, { 40.0f, 21.0f }, bar },    // bar 24 wide, 1.5 high
+        { 1, { 40.0f, 21.0f }, bar },    // bar 24 wide (28 to 52), 1.5 high (20.5 to 22)
         { 1, { 29.0f, 21.0f }, bar },
-        { 1, { 26.0f, 19.5f }, glow },   // glow 32 wide, 5 high, behind the bar
+        { 1, { 51.0f, 21.0f }, bar },
+        { 1, { 52.5f, 21.0f }, glow },
+        { 1, { 40.0f, 21.75f }, bar },
+        { 1, { 40.0f, 22.25f }, glow },
+        { 1, { 26.0f, 19.5f }, glow },   // glow 32 wide (24 to 56), 5 high (18.5 to 23.5), behind the bar
         { 1, { 40.0f, 19.0f }, glow },
+        { 1, { 55.5f, 21.0f }, glow },
+        { 1, { 56.5f, 21.0f }, none },
+        { 1, { 40.0f, 23.75f }, none },
         { 1, { 22.0f, 21.0f }, none },
         { 1, buttonCentre,     none },
     };
@@ -368,16 +390,18 @@ TEST_F (SkinButtonDrawing, TextIsCentredInTheStylesFont)
 {
     struct Case { int skin; const char* style; std::function<juce::Font()> font; };
 
+    // The display font of 15 (plain) or 12.5 (decorated: Syncopate 9); the body font of 16.5,
+    // 16 or 14.
     const Case cases[] = {
-        { 0, "tab",    [] { return qiro::displayFont (15.0f); } },
-        { 1, "tab",    [] { return qiro::displayFont (12.5f); } },
-        { 0, "preset", [] { return qiro::bodyFont (16.5f); } },
-        { 1, "preset", [] { return qiro::bodyFont (16.5f); } },
-        { 0, "icon",   [] { return qiro::bodyFont (16.0f); } },
-        { 1, "icon",   [] { return qiro::bodyFont (16.0f); } },
-        { 0, "pill",   [] { return qiro::bodyFont (14.0f); } },
-        { 1, "acid",   [] { return qiro::bodyFont (14.0f); } },
-        { 1, "Tab",    [] { return qiro::bodyFont (14.0f); } },
+        { 0, "tab",    [] { return expected_text::body (15.0f); } },
+        { 1, "tab",    [] { return expected_text::decorated (9.0f); } },
+        { 0, "preset", [] { return expected_text::body (16.5f); } },
+        { 1, "preset", [] { return expected_text::body (16.5f); } },
+        { 0, "icon",   [] { return expected_text::body (16.0f); } },
+        { 1, "icon",   [] { return expected_text::body (16.0f); } },
+        { 0, "pill",   [] { return expected_text::body (14.0f); } },
+        { 1, "acid",   [] { return expected_text::body (14.0f); } },
+        { 1, "Tab",    [] { return expected_text::body (14.0f); } },
     };
 
     const juce::String text ("HOH");

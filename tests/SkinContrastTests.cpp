@@ -5,8 +5,31 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
+
+// The WCAG 2.0 measures, written out here so that no expected value comes from the code under
+// test: relative luminance from the linearised channels, and the ratio of the two luminances
+// each raised by 0.05.
+float wcagLuminance (juce::Colour c)
+{
+    const auto linear = [] (juce::uint8 v)
+    {
+        const auto s = (float) v / 255.0f;
+        return s <= 0.03928f ? s / 12.92f : std::pow ((s + 0.055f) / 1.055f, 2.4f);
+    };
+
+    return 0.2126f * linear (c.getRed()) + 0.7152f * linear (c.getGreen()) + 0.0722f * linear (c.getBlue());
+}
+
+float wcagRatio (juce::Colour a, juce::Colour b)
+{
+    const auto la = wcagLuminance (a), lb = wcagLuminance (b);
+    return (std::max (la, lb) + 0.05f) / (std::min (la, lb) + 0.05f);
+}
 
 struct ContrastCase
 {
@@ -46,7 +69,7 @@ TEST (SkinContrast, WorkedExamples)
         // Whatever the search found either meets the ratio or is the end of the scale.
         if (c.expected != 0xffffffff && c.expected != 0xff000000)
         {
-            EXPECT_GE (qiro::contrastRatio (result, juce::Colour (c.background)), c.minimumRatio) << c.what;
+            EXPECT_GE (wcagRatio (result, juce::Colour (c.background)), c.minimumRatio) << c.what;
         }
     }
 }
@@ -69,23 +92,28 @@ TEST (SkinContrast, RatioIsSymmetricBoundedAndIgnoresAlpha)
 
 TEST (SkinContrast, BackgroundLuminanceOfPointEighteenOrMoreDarkens)
 {
-    // The first grey whose luminance reaches 0.18 darkens; the grey just below it lightens.
+    // Grey 118 is the first grey whose luminance reaches 0.18 (about 0.1812); grey 117 lies
+    // just below (about 0.1779).
     const auto grey = [] (int level) { return juce::Colour ((juce::uint8) level, (juce::uint8) level, (juce::uint8) level); };
-    int firstDarkening = 1;
+    ASSERT_LT (wcagLuminance (grey (117)), 0.18f);
+    ASSERT_GE (wcagLuminance (grey (118)), 0.18f);
+    ASSERT_LT (wcagLuminance (grey (118)), 0.182f);
 
-    while (firstDarkening < 255 && qiro::relativeLuminance (grey (firstDarkening)) < 0.18f)
-        ++firstDarkening;
+    // A foreground on itself fails ratio 3 and must move away from it: darker on 118, lighter
+    // on 117.
+    const auto darker = qiro::withContrast (grey (118), grey (118), 3.0f);
+    const auto lighter = qiro::withContrast (grey (117), grey (117), 3.0f);
 
-    ASSERT_LT (qiro::relativeLuminance (grey (firstDarkening - 1)), 0.18f);
-    ASSERT_GE (qiro::relativeLuminance (grey (firstDarkening)), 0.18f);
+    EXPECT_LT (darker.getLightness(), grey (118).getLightness());
+    EXPECT_GT (lighter.getLightness(), grey (117).getLightness());
+    EXPECT_GE (wcagRatio (darker, grey (118)), 3.0f);
+    EXPECT_GE (wcagRatio (lighter, grey (117)), 3.0f);
 
-    // A foreground close to the background fails ratio 3 and must move away from it.
-    const auto foreground = grey (firstDarkening);
-    const auto darker = qiro::withContrast (foreground, grey (firstDarkening), 3.0f);
-    const auto lighter = qiro::withContrast (grey (firstDarkening - 1), grey (firstDarkening - 1), 3.0f);
-
-    EXPECT_LT (darker.getLightness(), foreground.getLightness());
-    EXPECT_GT (lighter.getLightness(), grey (firstDarkening - 1).getLightness());
+    // 0xff308712 is the one colour whose luminance is exactly 0.18 in single precision: it
+    // darkens too.
+    const juce::Colour exactly (0xff308712);
+    ASSERT_EQ (wcagLuminance (exactly), 0.18f);
+    EXPECT_LT (qiro::withContrast (exactly, exactly, 3.0f).getLightness(), exactly.getLightness());
 
     // A grey stays grey in either direction.
     for (auto c : { darker, lighter })

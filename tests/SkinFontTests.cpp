@@ -1,5 +1,6 @@
 // The body typeface, the display font rule and typefaces made from font data, good and bad.
 
+#include "ExpectedText.h"
 #include "TestSupport.h"
 #include "TypefaceNames.h"
 
@@ -22,15 +23,12 @@ const juce::String sample { "QIRO KORVELA 1.0.15  VST3, CLAP" };
 const auto sairaName = testing_support::typefaceNameFor ("Saira Condensed", "SemiBold");
 const auto syncopateName = testing_support::typefaceNameFor ("Syncopate", "Bold");
 
-juce::Typeface::Ptr embeddedBodyTypeface()
+/** What the framework gives a font that names no typeface when no look-and-feel supplies one,
+    at the body font's height and kerning. */
+juce::Font platformBodyFont()
 {
-    return qiro::makeTypeface (BinaryData::SairaCondensedSemiBold_ttf, (size_t) BinaryData::SairaCondensedSemiBold_ttfSize);
-}
-
-/** What the framework gives a font that names no typeface when no look-and-feel supplies one. */
-juce::Typeface::Ptr platformSansSerif()
-{
-    return juce::Font::getDefaultTypefaceForFont (juce::Font (14.0f, juce::Font::plain));
+    return juce::Font (juce::Font::getDefaultTypefaceForFont (juce::Font (14.0f, juce::Font::plain)))
+               .withHeight (14.0f).withExtraKerningFactor (0.06f);
 }
 
 /** The text drawn in white on black, for comparing how two fonts set it. */
@@ -81,8 +79,8 @@ protected:
 
 TEST_F (SkinFont, BodyFontIsSetInSairaOnceTheLookAndFeelIsTheDefault)
 {
-    const auto reference = qiro::typefaceFont (embeddedBodyTypeface(), 14.0f, 0.06f);
-    const auto platform = qiro::typefaceFont (platformSansSerif(), 14.0f, 0.06f);
+    const auto reference = expected_text::body (14.0f);
+    const auto platform = platformBodyFont();
     ASSERT_EQ (reference.getTypefaceName(), sairaName.name);
     ASSERT_GT (std::abs (reference.getStringWidthFloat (sample) - platform.getStringWidthFloat (sample)), 5.0f)
         << "the platform's sans-serif must differ from Saira for this check to mean anything";
@@ -159,7 +157,13 @@ TEST_F (SkinFont, DisplayTypefaceIsMadeOnceAndSurvivesSkinSwitches)
 
     qiro::currentSkin = 1;
     EXPECT_EQ (qiro::displayFont (15.0f).getTypefacePtr(), first);
-    EXPECT_GT (qiro::displayFont (22.0f).getStringWidthFloat ("KORVELA"), 0.0f);
+
+    // Its text is as wide as Syncopate Bold's at 15.84 with kerning 0.18, and not as wide as
+    // the body typeface's at the same size.
+    const auto width = qiro::displayFont (22.0f).getStringWidthFloat ("KORVELA");
+    EXPECT_FLOAT_EQ (width, expected_text::decorated (15.84f).getStringWidthFloat ("KORVELA"));
+    EXPECT_GT (std::abs (width - juce::Font (expected_text::saira()).withHeight (15.84f).withExtraKerningFactor (0.18f)
+                                     .getStringWidthFloat ("KORVELA")), 5.0f);
 }
 
 TEST_F (SkinFont, DisplayTypefaceLeavesNothingForTheLeakCheckAtExit)
@@ -234,7 +238,7 @@ TEST_F (SkinFont, WithoutABodyTypefaceTextFallsBackToThePlatformFont)
         qiro::bodyFont (14.0f).getStringWidthFloat (sample);
     });
 
-    const auto platformWidth = qiro::typefaceFont (platformSansSerif(), 14.0f, 0.06f).getStringWidthFloat (sample);
+    const auto platformWidth = platformBodyFont().getStringWidthFloat (sample);
 
     // The body typeface step as the constructor runs it, given data that does not make one.
     auto withoutTypeface = std::make_unique<qiro::LookAndFeel>();

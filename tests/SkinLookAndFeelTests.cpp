@@ -1,9 +1,8 @@
 // The look-and-feel's tooltips and popup menu: placement rules, text layout, and the pixels
 // drawn at the places where the two palettes' shapes and colours differ.
 
+#include "ExpectedText.h"
 #include "SkinDrawingSupport.h"
-
-#include "skin/Fonts.h"
 
 #include <functional>
 #include <utility>
@@ -23,9 +22,18 @@ struct TextSize
     int width, height;   // the laid-out text, rounded up, as the box rule sees it
 };
 
+/** The text in the body font 14, laid out top-left, broken between words into balanced lines
+    no wider than 300. */
 TextSize measure (const juce::String& text)
 {
-    const auto layout = qiro::LookAndFeel::layoutTooltipText (text, 300.0f);
+    juce::AttributedString string;
+    string.setLineSpacing (0.0f);
+    string.setJustification (juce::Justification::topLeft);
+    string.setWordWrap (juce::AttributedString::byWord);
+    string.append (text, expected_text::body (14.0f));
+
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (string, 300.0f);
     return { (int) std::ceil (layout.getWidth()), (int) std::ceil (layout.getHeight()) };
 }
 
@@ -96,8 +104,12 @@ TEST_F (SkinLookAndFeel, TooltipTextIsBodyFontInTheTextColour)
         ASSERT_EQ (layout.getNumLines(), 1);
         ASSERT_GT (layout.getLine (0).runs.size(), 0);
 
+        // The body font: 14 high, plain, kerning 0.06, naming no typeface of its own.
         const auto& run = *layout.getLine (0).runs.getFirst();
-        EXPECT_EQ (run.font, qiro::bodyFont (14.0f)) << "skin " << skin;
+        EXPECT_EQ (run.font.getHeight(), 14.0f) << "skin " << skin;
+        EXPECT_EQ (run.font.getExtraKerningFactor(), 0.06f) << "skin " << skin;
+        EXPECT_EQ (run.font.getStyleFlags(), juce::Font::plain) << "skin " << skin;
+        EXPECT_EQ (run.font.getTypefaceName(), juce::Font::getDefaultSansSerifFontName()) << "skin " << skin;
         EXPECT_EQ (run.font.getTypefacePtr(), lookAndFeel.bodyTypeface) << "skin " << skin;
         EXPECT_EQ (run.colour, palette().text) << "skin " << skin;
     }
@@ -110,7 +122,7 @@ TEST_F (SkinLookAndFeel, LongTooltipBreaksBetweenWordsIntoBalancedLines)
     const auto balanced = qiro::LookAndFeel::layoutTooltipText (text, 300.0f);
 
     juce::AttributedString greedyString;
-    greedyString.append (text, qiro::bodyFont (14.0f));
+    greedyString.append (text, expected_text::body (14.0f));
     juce::TextLayout greedy;
     greedy.createLayout (greedyString, 300.0f);
 

@@ -25,17 +25,47 @@ struct RotarySetup
     float endAngle = -1.0f;
 };
 
-// Geometry of a rotary slider without a text box: its area is its bounds shrunk by 2.
+// Geometry of a rotary slider without a text box, for the sizes used here: its area is its
+// bounds shrunk by 2 on every side, r half the smaller side of that area, and the slider is
+// large when that side is above 56.
 struct Dial
 {
     juce::Point<float> centre;
     float r;
-    float start, end;
+    bool large;
+    float start = 0.0f, end = 0.0f;
 
-    bool large() const { return 2.0f * r > 56.0f; }
     float angleAt (float fraction) const { return start + fraction * (end - start); }
     juce::Point<float> at (float distance, float fraction) const { return centre.getPointOnCircumference (distance, angleAt (fraction)); }
 };
+
+Dial dialFor (int width, int height)
+{
+    struct Known { int width, height; Dial dial; };
+
+    static const Known known[] = {
+        { 64,  64,  { { 32.0f, 32.0f },  30.0f, true } },
+        { 61,  61,  { { 30.5f, 30.5f },  28.5f, true } },
+        { 60,  60,  { { 30.0f, 30.0f },  28.0f, false } },
+        { 200, 60,  { { 100.0f, 30.0f }, 28.0f, false } },
+        { 60,  200, { { 30.0f, 100.0f }, 28.0f, false } },
+        { 120, 90,  { { 60.0f, 45.0f },  43.0f, true } },
+        { 40,  40,  { { 20.0f, 20.0f },  18.0f, false } },
+        { 34,  34,  { { 17.0f, 17.0f },  15.0f, false } },
+        { 32,  32,  { { 16.0f, 16.0f },  14.0f, false } },
+        { 30,  30,  { { 15.0f, 15.0f },  13.0f, false } },
+        { 20,  20,  { { 10.0f, 10.0f },  8.0f,  false } },
+        { 16,  16,  { { 8.0f, 8.0f },    6.0f,  false } },
+        { 12,  12,  { { 6.0f, 6.0f },    4.0f,  false } },
+    };
+
+    for (const auto& k : known)
+        if (k.width == width && k.height == height)
+            return k.dial;
+
+    ADD_FAILURE() << "no dial geometry for " << width << " x " << height;
+    return {};
+}
 
 int channelDistance (juce::Colour a, juce::Colour b)
 {
@@ -70,9 +100,9 @@ protected:
         if (dial != nullptr)
         {
             const auto angles = slider->getRotaryParameters();
-            *dial = { slider->getLocalBounds().toFloat().getCentre(),
-                      (float) (juce::jmin (setup.width, setup.height) - 4) / 2.0f,
-                      angles.startAngleRadians, angles.endAngleRadians };
+            *dial = dialFor (setup.width, setup.height);
+            dial->start = angles.startAngleRadians;
+            dial->end = angles.endAngleRadians;
         }
 
         return render (*slider, setup.behind);
@@ -188,7 +218,7 @@ TEST_F (SkinSliderDrawing, DecoratedTicksLightUpOverTheValueRange)
         Dial dial;
         const auto image = draw ({ c.size, c.size, c.value, c.bipolar, c.enabled }, &dial);
         const auto ticks = marksAround (image, dial.centre, dial.r - 2.5f);
-        ASSERT_EQ (ticks.size(), dial.large() ? 37u : 25u);
+        ASSERT_EQ (ticks.size(), c.size == 64 ? 37u : 25u);
         EXPECT_EQ (litTicks (ticks), c.lit);
 
         // Each tick's core, exactly in its colour.
@@ -256,34 +286,36 @@ TEST_F (SkinSliderDrawing, DecoratedTicksAndTrackKeepTheirLengthsAndStrokes)
 
 TEST_F (SkinSliderDrawing, ValueArcRunsFromTheOriginToTheValue)
 {
-    struct Case { int skin; int size; double value; bool bipolar; bool enabled; float fraction; PaletteColour expected; };
+    struct Case { int skin; int size; double value; bool bipolar; bool enabled; float fraction; float arcRadius; PaletteColour expected; };
 
     const auto track = [] (const qiro::Palette& p) { return p.line; };
     const auto accent = [] (const qiro::Palette& p) { return p.accent; };
     const auto dim = [] (const qiro::Palette& p) { return p.textDim; };
 
-    // fraction: where along the rotary range the arc is read.
+    // fraction: where along the rotary range the arc is read, at its radius: r - 1.5 in the
+    // plain palette (28.5 at 64 wide, 26.5 at 60), r - 11 on a large decorated dial and r - 9
+    // on a normal one (19 at either size).
     const Case cases[] = {
-        { 1, 64, 0.5,   true,  true,  0.5f,   track },    // value on the origin: no arc
-        { 1, 64, 0.75,  true,  true,  0.625f, accent },
-        { 1, 64, 0.75,  true,  true,  0.4f,   track },
-        { 1, 64, 0.25,  true,  true,  0.375f, accent },
-        { 1, 64, 0.25,  true,  true,  0.6f,   track },
-        { 1, 64, 0.0,   false, true,  0.02f,  track },
-        { 1, 64, 0.5,   false, true,  0.25f,  accent },
-        { 1, 64, 0.5,   false, true,  0.75f,  track },
-        { 1, 60, 0.5,   false, true,  0.25f,  accent },
-        { 1, 64, 0.5,   false, false, 0.25f,  dim },
-        { 0, 64, 0.5,   true,  true,  0.5f,   track },
-        { 0, 64, 0.75,  true,  true,  0.625f, accent },
-        { 0, 64, 0.25,  true,  true,  0.375f, accent },
-        { 0, 64, 0.5,   false, true,  0.25f,  accent },
-        { 0, 64, 0.5,   false, true,  0.75f,  track },
-        { 0, 60, 0.5,   false, true,  0.25f,  accent },
-        { 0, 60, 0.5,   false, false, 0.25f,  dim },
+        { 1, 64, 0.5,   true,  true,  0.5f,   19.0f, track },    // value on the origin: no arc
+        { 1, 64, 0.75,  true,  true,  0.625f, 19.0f, accent },
+        { 1, 64, 0.75,  true,  true,  0.4f,   19.0f, track },
+        { 1, 64, 0.25,  true,  true,  0.375f, 19.0f, accent },
+        { 1, 64, 0.25,  true,  true,  0.6f,   19.0f, track },
+        { 1, 64, 0.0,   false, true,  0.02f,  19.0f, track },
+        { 1, 64, 0.5,   false, true,  0.25f,  19.0f, accent },
+        { 1, 64, 0.5,   false, true,  0.75f,  19.0f, track },
+        { 1, 60, 0.5,   false, true,  0.25f,  19.0f, accent },
+        { 1, 64, 0.5,   false, false, 0.25f,  19.0f, dim },
+        { 0, 64, 0.5,   true,  true,  0.5f,   28.5f, track },
+        { 0, 64, 0.75,  true,  true,  0.625f, 28.5f, accent },
+        { 0, 64, 0.25,  true,  true,  0.375f, 28.5f, accent },
+        { 0, 64, 0.5,   false, true,  0.25f,  28.5f, accent },
+        { 0, 64, 0.5,   false, true,  0.75f,  28.5f, track },
+        { 0, 60, 0.5,   false, true,  0.25f,  26.5f, accent },
+        { 0, 60, 0.5,   false, false, 0.25f,  26.5f, dim },
         // An arc of 0.01 radians or less is left out; its round cap would show at the start.
-        { 0, 64, 0.001, false, true,  0.0f,   track },
-        { 0, 64, 0.003, false, true,  0.0f,   accent },
+        { 0, 64, 0.001, false, true,  0.0f,   28.5f, track },
+        { 0, 64, 0.003, false, true,  0.0f,   28.5f, accent },
     };
 
     for (const auto& c : cases)
@@ -294,8 +326,7 @@ TEST_F (SkinSliderDrawing, ValueArcRunsFromTheOriginToTheValue)
         useSkin (c.skin);
         Dial dial;
         const auto image = draw ({ c.size, c.size, c.value, c.bipolar, c.enabled }, &dial);
-        const auto arcRadius = ! palette().decorated ? dial.r - 1.5f : dial.large() ? dial.r - 11.0f : dial.r - 9.0f;
-        EXPECT_PRED_FORMAT2 (sameColour, pixelAt (image, dial.at (arcRadius, c.fraction)), c.expected (palette()));
+        EXPECT_PRED_FORMAT2 (sameColour, pixelAt (image, dial.at (c.arcRadius, c.fraction)), c.expected (palette()));
     }
 }
 
@@ -316,17 +347,21 @@ TEST_F (SkinSliderDrawing, LargeDialsDrawThickerStrokes)
         { 1, "decorated glow 9 / 7",        4.0f,  0.4896f, glow,   none },
     };
 
+    // 64 wide is large (d = 60), 60 wide is not (d = 56); the arcs' radii as above.
+    struct Size { int size; bool large; float plainArc, decoratedArc; };
+    const Size sizes[] { { 64, true, 28.5f, 19.0f }, { 60, false, 26.5f, 19.0f } };
+
     for (const auto& c : cases)
     {
         useSkin (c.skin);
 
-        for (const int size : { 64, 60 })
+        for (const auto& size : sizes)
         {
-            SCOPED_TRACE (testing::Message() << c.what << ", " << size << " wide");
+            SCOPED_TRACE (testing::Message() << c.what << ", " << size.size << " wide");
             Dial dial;
-            const auto image = draw ({ size, size, 0.75 }, &dial);
-            const auto arcRadius = ! palette().decorated ? dial.r - 1.5f : dial.large() ? dial.r - 11.0f : dial.r - 9.0f;
-            const auto expected = dial.large() ? c.large : c.normal;
+            const auto image = draw ({ size.size, size.size, 0.75 }, &dial);
+            const auto arcRadius = c.skin == 0 ? size.plainArc : size.decoratedArc;
+            const auto expected = size.large ? c.large : c.normal;
             EXPECT_PRED_FORMAT2 (sameColour, pixelAt (image, dial.at (arcRadius + c.offsetFromArc, c.fraction)), expected (palette()));
         }
     }
@@ -391,15 +426,18 @@ TEST_F (SkinSliderDrawing, PlainPointerIsThickerOnLargeDials)
     useSkin (0);
 
     // At 0.5 the pointer stands straight up from the centre; one unit beside its axis lies
-    // inside a stroke 2.5 wide and outside one 1.8 wide.
-    for (const int size : { 64, 60 })
+    // inside a stroke 2.5 wide and outside one 1.8 wide. Knob radius r - T - 4: 23 on the large
+    // dial (r 30, T 3), 22 on the normal one (r 28, T 2).
+    struct Case { int size; bool large; float knobRadius; };
+    const Case cases[] { { 64, true, 23.0f }, { 60, false, 22.0f } };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << size << " wide");
+        SCOPED_TRACE (testing::Message() << c.size << " wide");
         Dial dial;
-        const auto image = draw ({ size, size, 0.5 }, &dial);
-        const auto k = dial.r - (dial.large() ? 3.0f : 2.0f) - 4.0f;
-        const auto beside = pixelAt (image, dial.centre.translated (1.0f, -0.6f * k));
-        EXPECT_EQ (beside.getBrightness() > 0.5f, dial.large()) << beside.toDisplayString (true);
+        const auto image = draw ({ c.size, c.size, 0.5 }, &dial);
+        const auto beside = pixelAt (image, dial.centre.translated (1.0f, -0.6f * c.knobRadius));
+        EXPECT_EQ (beside.getBrightness() > 0.5f, c.large) << beside.toDisplayString (true);
     }
 }
 

@@ -1,7 +1,10 @@
 #include "app/StatusList.h"
-#include "catalogue/Catalogue.h"
 
+#include "ProductNames.h"
 #include "TestSupport.h"
+
+#include <iterator>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -62,18 +65,30 @@ TEST_F (StatusCommand, ListsEveryProductWithItsInstalledFormats)
     EXPECT_EQ (result.exitCode, 0);
     EXPECT_EQ (withoutFrameworkBanner (result.err), "");
 
+    // Every product in display order, its name padded to 16 and its formats (or "-") to 18.
+    const std::map<int, juce::String> installedLines {
+        { 0,  "QIRO            -                 " },
+        { 1,  "QIRO PARDOLIN   APP,VST3          " },
+        { 8,  "QIRO VELMORA    VST3,CLAP         " },
+        { 30, "QIRO TANGRIL    CLAP              " },
+    };
+
     const auto output = lines (result.out);
-    const auto& products = qiro::catalogue();
-    ASSERT_EQ (output.size(), 31);
+    ASSERT_EQ (output.size(), (int) std::size (productNames));
 
-    for (int i = 0; i < 31; ++i)
+    for (int i = 0; i < output.size(); ++i)
     {
-        juce::String formats = "-";
-        if (i == 1)  formats = "APP,VST3";
-        if (i == 8)  formats = "VST3,CLAP";
-        if (i == 30) formats = "CLAP";
+        SCOPED_TRACE ("line " + std::to_string (i));
 
-        EXPECT_EQ (output[i], products[(size_t) i].name.paddedRight (' ', 16) + formats.paddedRight (' ', 18));
+        if (const auto known = installedLines.find (i); known != installedLines.end())
+        {
+            EXPECT_EQ (output[i], known->second);
+            continue;
+        }
+
+        EXPECT_EQ (output[i].length(), 34);
+        EXPECT_EQ (output[i].substring (0, 16).trimEnd(), juce::String (productNames[i]));
+        EXPECT_EQ (output[i].substring (16), "-                 ");
     }
 
     EXPECT_TRUE (result.out.endsWith ("\n"));

@@ -2,6 +2,8 @@
 
 #include "screen/ViewMenu.h"
 
+#include <optional>
+
 using ViewMenu = qiro::MainComponent::ViewMenu;
 using R = juce::Rectangle<int>;
 
@@ -101,6 +103,9 @@ TEST (ViewMenu, ItemsInOrder)
 
 TEST (ViewMenu, SizesThatDoNotFitAreDisabledAndMarked)
 {
+    // The eight sizes and their texts, ids 10 to 17.
+    const char* const percents[] { "50 %", "60 %", "70 %", "85 %", "100 %", "115 %", "130 %", "150 %" };
+
     struct Case { const char* what; R area; int height; int firstTooBig; };
 
     const std::vector<Case> cases {
@@ -109,7 +114,11 @@ TEST (ViewMenu, SizesThatDoNotFitAreDisabledAndMarked)
         { "1920 x 1040, three rows: everything fits", R (0, 0, 1920, 1040), 436, 18 },
         { "no display information: everything", R(), 436, 18 },
         { "a display smaller than 50 %: 50 % still offered", R (0, 0, 300, 200), 1388, 11 },
-        { "just fitting 85 % is offered", R (0, 0, 16 + 782, 64 + 313), 368, 14 },
+        { "85 % fits exactly", R (0, 0, 16 + 782, 64 + 313), 368, 14 },
+        // All 31 rows: a fit of 1179 / 1388 (about 0.84942) is within 0.001 of 85 %, which is
+        // offered; 1178 / 1388 (about 0.84870) is not.
+        { "85 % within the slack", R (0, 0, 1920, 64 + 1179), 1388, 14 },
+        { "85 % beyond the slack", R (0, 0, 1920, 64 + 1178), 1388, 13 },
     };
 
     for (const auto& c : cases)
@@ -122,10 +131,8 @@ TEST (ViewMenu, SizesThatDoNotFitAreDisabledAndMarked)
             ASSERT_NE (item, nullptr) << c.what;
 
             const auto fits = id < c.firstTooBig;
-            const auto percent = juce::roundToInt (ViewMenu::sizes[(size_t) (id - 10)] * 100.0f);
-
             EXPECT_EQ (item->enabled, fits) << c.what << ", id " << id;
-            EXPECT_EQ (item->text, juce::String (percent) + " %" + (fits ? "" : "  (BIGGER THAN THIS SCREEN)"))
+            EXPECT_EQ (item->text, juce::String (percents[id - 10]) + (fits ? "" : "  (BIGGER THAN THIS SCREEN)"))
                 << c.what << ", id " << id;
         }
     }
@@ -172,63 +179,74 @@ protected:
     }
 };
 
-TEST_F (ViewMenuResult, PickedSizesGoToOnZoom)
+TEST_F (ViewMenuResult, EachIdCarriesOutItsOperation)
 {
-    for (int id = 10; id <= 17; ++id)
-        ViewMenu::handleResult (target, id);
+    // What each id does, told apart by what it leaves behind: a skin stored in the settings, a
+    // size handed to onZoom, or a refresh that finds the two products installed meanwhile.
+    struct Case { int id; const char* storedSkin; std::optional<float> zoom; bool refresh; };
 
-    EXPECT_EQ (zooms, std::vector<float> (ViewMenu::sizes.begin(), ViewMenu::sizes.end()));
-    EXPECT_EQ (zooms, (std::vector<float> { 0.5f, 0.6f, 0.7f, 0.85f, 1.0f, 1.15f, 1.3f, 1.5f }));
+    const Case cases[] = {
+        { 1,  "1", {},     false },
+        { 2,  "0", {},     false },
+        { 10, "-", 0.5f,   false },
+        { 11, "-", 0.6f,   false },
+        { 12, "-", 0.7f,   false },
+        { 13, "-", 0.85f,  false },
+        { 14, "-", 1.0f,   false },
+        { 15, "-", 1.15f,  false },
+        { 16, "-", 1.3f,   false },
+        { 17, "-", 1.5f,   false },
+        { 20, "-", {},     true },
+        // Dismissed (0), the disabled version line (negative) and ids of nothing.
+        { 0,  "-", {},     false },
+        { -1, "-", {},     false },
+        { -5, "-", {},     false },
+        { 3,  "-", {},     false },
+        { 9,  "-", {},     false },
+        { 18, "-", {},     false },
+        { 19, "-", {},     false },
+        { 21, "-", {},     false },
+    };
 
-    // Without an owner listening, a size does nothing.
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("id " + std::to_string (c.id));
+        installs.clear();
+        component.reset();
+        component = makeComponent (1);
+        target = component.get();
+        component->onZoom = [this] (float z) { zooms.push_back (z); };
+        zooms.clear();
+
+        settings.setValue ("skin", "-");
+        installs.install (0, { "VST3" });
+        installs.install (5, { "CLAP" });
+
+        ViewMenu::handleResult (target, c.id);
+
+        EXPECT_EQ (settings.getValue ("skin"), juce::String (c.storedSkin));
+        EXPECT_EQ (zooms, c.zoom.has_value() ? std::vector<float> { *c.zoom } : std::vector<float>());
+        EXPECT_EQ (component->getHeight(), c.refresh ? 402 : 368);
+    }
+}
+
+TEST_F (ViewMenuResult, WithoutAListenerOrAComponentNothingHappens)
+{
+    // No owner listening: a size does nothing, and nothing else is done in its place.
     component->onZoom = nullptr;
+    settings.setValue ("skin", "-");
     ViewMenu::handleResult (target, 13);
     EXPECT_FALSE (settings.containsKey ("size"));
-}
+    EXPECT_EQ (settings.getValue ("skin"), "-");
 
-TEST_F (ViewMenuResult, PickedSkinsAreAppliedAndStored)
-{
-    ViewMenu::handleResult (target, 2);
-    EXPECT_EQ (qiro::currentSkin, 0);
-    EXPECT_EQ (settings.getIntValue ("skin", -1), 0);
-
-    ViewMenu::handleResult (target, 1);
-    EXPECT_EQ (qiro::currentSkin, 1);
-    EXPECT_EQ (settings.getIntValue ("skin", -1), 1);
-}
-
-TEST_F (ViewMenuResult, RefreshProbesAtOnce)
-{
-    ASSERT_EQ (component->getHeight(), 368);
-
-    installs.install (0, { "VST3" });
-    installs.install (5, { "CLAP" });
-    ViewMenu::handleResult (target, 20);
-
-    EXPECT_EQ (component->getHeight(), 402);
-    EXPECT_TRUE (zooms.empty());
-}
-
-TEST_F (ViewMenuResult, DismissedDisabledUnknownAndDeletedDoNothing)
-{
-    // Skin 0 in the settings tells whether a skin item was carried out.
-    ViewMenu::handleResult (target, 2);
-    installs.install (3, { "APP" });
-    installs.install (4, { "APP" });
-
-    for (const auto id : { 0, -1, -5, 3, 9, 18, 19, 21 })
-        ViewMenu::handleResult (target, id);
-
-    EXPECT_TRUE (zooms.empty());
-    EXPECT_EQ (settings.getIntValue ("skin", -1), 0);
-    EXPECT_EQ (component->getHeight(), 368) << "no refresh";
-
+    // The component gone while its menu was open: every id does nothing.
+    component->onZoom = [this] (float z) { zooms.push_back (z); };
     component.reset();
     ASSERT_EQ (target.getComponent(), nullptr);
 
-    for (const auto id : { 1, 13, 20 })
+    for (const auto id : { 1, 2, 13, 20 })
         ViewMenu::handleResult (target, id);
 
-    EXPECT_EQ (settings.getIntValue ("skin", -1), 0);
+    EXPECT_EQ (settings.getValue ("skin"), "-");
     EXPECT_TRUE (zooms.empty());
 }

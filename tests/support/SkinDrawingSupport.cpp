@@ -53,13 +53,17 @@ juce::Colour over (juce::Colour base, juce::Colour drawn)
     if (actual.getBounds() != expected.getBounds())
         return ::testing::AssertionFailure() << actualExpr << " and " << expectedExpr << " differ in size";
 
+    // Read through one bitmap each: fetching pixel by pixel costs a bitmap per pixel.
+    const juce::Image::BitmapData a (actual, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (expected, juce::Image::BitmapData::readOnly);
+
     for (int y = 0; y < actual.getHeight(); ++y)
         for (int x = 0; x < actual.getWidth(); ++x)
-            if (actual.getPixelAt (x, y) != expected.getPixelAt (x, y))
+            if (a.getPixelColour (x, y) != b.getPixelColour (x, y))
                 return ::testing::AssertionFailure()
                        << actualExpr << " and " << expectedExpr << " differ first at pixel (" << x << ", " << y
-                       << "): 0x" << actual.getPixelAt (x, y).toDisplayString (true) << " against 0x"
-                       << expected.getPixelAt (x, y).toDisplayString (true);
+                       << "): 0x" << a.getPixelColour (x, y).toDisplayString (true) << " against 0x"
+                       << b.getPixelColour (x, y).toDisplayString (true);
 
     return ::testing::AssertionSuccess();
 }

@@ -579,14 +579,30 @@ TEST_P (E2EWindowWorkArea, KeepOnScreenFollowsAPanelAddedWhileTheProgramRuns)
 //==============================================================================
 /** A window the manager holds at a size of its own: maximised by a stacking or compositing
     manager, tiled by a tiling one. Every size the program asks for is refused there. */
-class E2EWindowHeld : public ::testing::TestWithParam<Desktop> {};
+struct Holding
+{
+    Desktop desktop;
+    bool fullScreen = false;   // else maximised (or tiled)
+};
 
-INSTANTIATE_TEST_SUITE_P (Desktops, E2EWindowHeld, ::testing::Values (openbox, metacity, i3), desktopName);
+void PrintTo (const Holding& h, std::ostream* os) { *os << h.desktop.name() << (h.fullScreen ? " full screen" : ""); }
+
+class E2EWindowHeld : public ::testing::TestWithParam<Holding> {};
+
+std::string holdingName (const ::testing::TestParamInfo<Holding>& info)
+{
+    return info.param.desktop.name().toStdString() + (info.param.fullScreen ? "FullScreen" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P (Desktops, E2EWindowHeld, ::testing::Values (Holding { openbox }, Holding { metacity }, Holding { i3 }, Holding { openbox, true }),
+                          holdingName);
 
 TEST_P (E2EWindowHeld, RowAndMenuSizeLeaveTheProgramIdleAndTheRestoreStoresItsOwnSize)
 {
-    const auto tiling = GetParam().manager == Manager::i3;
-    XvfbSession xvfb (GetParam().options (1366, 768));
+    const auto& desktop = GetParam().desktop;
+    const auto tiling = desktop.manager == Manager::i3;
+    const juce::String state = GetParam().fullScreen ? "fullscreen" : "maximized_vert,maximized_horz";
+    XvfbSession xvfb (desktop.options (1366, 768));
     ASSERT_TRUE (xvfb.isRunning());
 
     TempFolder root;
@@ -594,13 +610,13 @@ TEST_P (E2EWindowHeld, RowAndMenuSizeLeaveTheProgramIdleAndTheRestoreStoresItsOw
     WindowRun run (xvfb, root);
     ASSERT_TRUE (run.diagnosticBounds().has_value());
 
-    // Held: a tiling manager tiles the window from the start; the others maximise it when
-    // asked.
+    // Held: a tiling manager tiles the window from the start; the others maximise it, or make
+    // it full screen, when asked.
     if (! tiling)
     {
         ASSERT_TRUE (run.waitForGeometry ([] (R g) { return g == R (223, 200, 920, 368); })) << run.geometry().toString();
-        ASSERT_EQ (xvfb.run ("wmctrl", { "-i", "-r", run.windowId(), "-b", "add,maximized_vert,maximized_horz" }).exitCode, 0);
-        ASSERT_TRUE (eventually ([&] { return run.windowState().contains ("_NET_WM_STATE_MAXIMIZED_VERT"); }, 20000));
+        ASSERT_EQ (xvfb.run ("wmctrl", { "-i", "-r", run.windowId(), "-b", "add," + state }).exitCode, 0);
+        ASSERT_TRUE (eventually ([&] { return run.windowState().contains (GetParam().fullScreen ? "_NET_WM_STATE_FULLSCREEN" : "_NET_WM_STATE_MAXIMIZED_VERT"); }, 20000));
     }
 
     const auto isHeld = [] (R g) { return g.getWidth() > 1300; };
@@ -647,7 +663,7 @@ TEST_P (E2EWindowHeld, RowAndMenuSizeLeaveTheProgramIdleAndTheRestoreStoresItsOw
     if (tiling)
         ASSERT_EQ (xvfb.run ("i3-msg", { "[id=" + run.windowId() + "] floating enable" }).exitCode, 0);
     else
-        ASSERT_EQ (xvfb.run ("wmctrl", { "-i", "-r", run.windowId(), "-b", "remove,maximized_vert,maximized_horz" }).exitCode, 0);
+        ASSERT_EQ (xvfb.run ("wmctrl", { "-i", "-r", run.windowId(), "-b", "remove," + state }).exitCode, 0);
 
     // The size before the manager held it: 920 x 368, now 368 / 402 of the two rows' size.
     const auto restoredSize = tiling ? R (0, 0, 920, 368) : R (0, 0, 842, 368);

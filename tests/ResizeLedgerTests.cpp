@@ -124,9 +124,11 @@ TEST (ResizeLedger, AsksAgainAfterAStaleSightOnlyWhileTheManagerGetsFurther)
     const R shown (8, 64, 1350, 640), tile (0, 0, 1366, 768), menuPick (8, 64, 782, 313);
     const auto refused = std::vector<Step> { ask (shown), seen (shown, Verdict::ownRequest), seen (tile, Verdict::users), ask (menuPick) };
 
+    // Three times at most: enough for a manager that is only slow, little work for one that
+    // has said no.
     auto afterRefusals = refused;
 
-    for (int i = 0; i < ResizeLedger::maximumRepeats; ++i)
+    for (int i = 0; i < 3; ++i)
         afterRefusals.insert (afterRefusals.end(), { seen (tile, Verdict::stale), repeats (menuPick) });
 
     const std::vector<LedgerCase> cases {

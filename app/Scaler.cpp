@@ -1,6 +1,6 @@
 #include "app/KorvelaApplication.h"
 
-#include "app/UserArea.h"
+#include "screen/UserArea.h"
 
 KorvelaApplication::Scaler::Scaler (juce::PropertiesFile& settings)
     : content (settings)

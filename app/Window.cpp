@@ -1,8 +1,8 @@
 #include "app/KorvelaApplication.h"
 
 #include "app/Icon.h"
-#include "app/UserArea.h"
 #include "app/WindowManagerLayer.h"
+#include "screen/UserArea.h"
 
 #include <cmath>
 #include <utility>

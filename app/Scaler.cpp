@@ -2,7 +2,7 @@
 
 #include "screen/UserArea.h"
 
-KorvelaApplication::Scaler::Scaler (juce::PropertiesFile& settings)
+KorvelaApplication::Scaler::Scaler (juce::PropertySet& settings)
     : content (settings)
 {
     addAndMakeVisible (content);

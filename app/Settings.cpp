@@ -137,7 +137,7 @@ juce::String settingsText (const juce::StringPairArray& values)
 
 //==============================================================================
 SettingsStore::SettingsStore (const juce::File& saveTo, bool canWrite, const juce::StringPairArray& values)
-    : juce::PropertiesFile (juce::File(), settingsOptions()),
+    : juce::PropertySet (settingsOptions().ignoreCaseOfKeyNames),
       target (saveTo),
       writable (canWrite && saveTo != juce::File()),
       millisecondsBeforeSaving (settingsOptions().millisecondsBeforeSaving)
@@ -180,7 +180,6 @@ bool SettingsStore::save()
 
 void SettingsStore::propertyChanged()
 {
-    sendChangeMessage();
     changed = true;
 
     if (millisecondsBeforeSaving > 0)

@@ -110,9 +110,11 @@ TEST_F (SettingsFile, CorruptFilesGiveDefaultsAndAreReplacedByAValidOne)
             settings->setValue ("skin", juce::var (0));
         }
 
+        // Read back, and still the program's to write.
         auto reopened = openSettings();
-        EXPECT_TRUE (reopened->isValidFile()) << what;
         EXPECT_EQ (reopened->getIntValue ("skin", 1), 0) << what;
+        EXPECT_EQ (reopened->getFile(), file) << what;
+        EXPECT_TRUE (reopened->save()) << what;
     }
 }
 

@@ -195,7 +195,7 @@ std::unique_ptr<SettingsStore> openSettings()
 
     if (file == juce::File())
     {
-        printErrorLine ("QIRO KORVELA: settings will not be kept: the settings folder's name"
+        printErrorLine (JUCE_APPLICATION_NAME_STRING ": settings will not be kept: the settings folder's name"
                         " (from XDG_CONFIG_HOME or HOME) is not valid UTF-8, or there is no home folder");
         return std::make_unique<SettingsStore> (juce::File(), false, juce::StringPairArray());
     }

@@ -1,13 +1,5 @@
 #include "app/InstanceRule.h"
 
-#include "app/CommandArguments.h"
-
-#include <juce_events/juce_events.h>
-
-#if JUCE_WINDOWS
- #include <windows.h>
-#endif
-
 juce::String parametersOfCommandLine (const juce::String& commandLine)
 {
     const juce::String blank (" "), quote ("\"");
@@ -28,14 +20,4 @@ juce::String windowsCommandLine (const juce::String& programPath, const juce::St
     // stretch that swallows the parameters, so it is left out of the rebuilt line.
     const auto path = programPath.removeCharacters ("\"");
     return (path.containsChar (' ') ? path.quoted() : path) + " " + parameters;
-}
-
-juce::String processCommandLine()
-{
-   #if JUCE_WINDOWS
-    return juce::String (GetCommandLineW());
-   #else
-    return windowsCommandLine (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                               joinArguments (processArguments()));
-   #endif
 }

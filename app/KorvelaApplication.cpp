@@ -93,7 +93,7 @@ void KorvelaApplication::initialise (const juce::String& commandLineParameters)
 
     if (! StartupLayers::displayAvailable())
     {
-        printErrorLine ("QIRO KORVELA: no display could be reached, so no window can open"
+        printErrorLine (JUCE_APPLICATION_NAME_STRING ": no display could be reached, so no window can open"
                         " (--status and --snapshot work without one).");
         setApplicationReturnValue (1);
         quit();

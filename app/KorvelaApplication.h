@@ -21,7 +21,7 @@ public:
     class Scaler : public juce::Component
     {
     public:
-        explicit Scaler (juce::PropertiesFile& settings);
+        explicit Scaler (juce::PropertySet& settings);
         ~Scaler() override;
 
         void resized() override;
@@ -36,7 +36,7 @@ public:
     class Window : public juce::DocumentWindow
     {
     public:
-        Window (const juce::String& name, juce::PropertiesFile& settings);
+        Window (const juce::String& name, juce::PropertySet& settings);
         ~Window() override;
 
         /** Applies a requested scale within the zoom rules. */
@@ -49,7 +49,7 @@ public:
         /** The window's size for the applied scale at this design height, kept on the display. */
         void applySize (int designHeight);
 
-        juce::PropertiesFile& settings;
+        juce::PropertySet& settings;
         float scale = 1.0f;
         bool applyingScale = true;
 

@@ -1,8 +1,8 @@
 #include "app/KorvelaApplication.h"
 
-#include "app/UserArea.h"
+#include "screen/UserArea.h"
 
-KorvelaApplication::Scaler::Scaler (juce::PropertiesFile& settings)
+KorvelaApplication::Scaler::Scaler (juce::PropertySet& settings)
     : content (settings)
 {
     addAndMakeVisible (content);

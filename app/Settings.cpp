@@ -1,16 +1,10 @@
 #include "app/Settings.h"
 
-#include "app/CommandArguments.h"
 #include "app/ConsoleOutput.h"
 #include "app/PlainFile.h"
+#include "catalogue/SystemText.h"
 
-#include <cstdlib>
 #include <string>
-
-#if JUCE_LINUX || JUCE_BSD
- #include <pwd.h>
- #include <unistd.h>
-#endif
 
 juce::PropertiesFile::Options settingsOptions()
 {
@@ -26,52 +20,6 @@ juce::PropertiesFile::Options settingsOptions()
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = nullptr;
     return options;
-}
-
-juce::File settingsFile()
-{
-    const auto options = settingsOptions();
-
-   #if JUCE_LINUX || JUCE_BSD
-    // The names come from the environment and the user database as bytes: a name that is not
-    // UTF-8 cannot be spelled as a path, and a guess would write somewhere else.
-    const auto absoluteFolder = [] (const char* bytes) -> std::optional<juce::File>
-    {
-        const auto text = strictUtf8 (bytes);
-
-        if (! text.has_value() || ! text->startsWithChar ('/'))
-            return std::nullopt;
-
-        return juce::File (*text);
-    };
-
-    std::optional<juce::File> base;
-    const auto* xdg = std::getenv ("XDG_CONFIG_HOME");
-
-    if (xdg != nullptr && *xdg == '/')
-    {
-        base = absoluteFolder (xdg);
-    }
-    else
-    {
-        const auto* home = std::getenv ("HOME");
-
-        if (home == nullptr)
-            if (const auto* user = ::getpwuid (::getuid()))
-                home = user->pw_dir;
-
-        if (const auto homeFolder = absoluteFolder (home))
-            base = homeFolder->getChildFile (".config");
-    }
-
-    if (! base.has_value())
-        return {};
-
-    return base->getChildFile (options.folderName)
-               .getChildFile (options.applicationName + options.filenameSuffix);
-   #else
-    return options.getDefaultFile();
-   #endif
 }
 
 namespace
@@ -189,7 +137,7 @@ juce::String settingsText (const juce::StringPairArray& values)
 
 //==============================================================================
 SettingsStore::SettingsStore (const juce::File& saveTo, bool canWrite, const juce::StringPairArray& values)
-    : juce::PropertiesFile (juce::File(), settingsOptions()),
+    : juce::PropertySet (settingsOptions().ignoreCaseOfKeyNames),
       target (saveTo),
       writable (canWrite && saveTo != juce::File()),
       millisecondsBeforeSaving (settingsOptions().millisecondsBeforeSaving)
@@ -232,7 +180,6 @@ bool SettingsStore::save()
 
 void SettingsStore::propertyChanged()
 {
-    sendChangeMessage();
     changed = true;
 
     if (millisecondsBeforeSaving > 0)
@@ -248,7 +195,7 @@ std::unique_ptr<SettingsStore> openSettings()
 
     if (file == juce::File())
     {
-        printErrorLine ("QIRO KORVELA: settings will not be kept: the settings folder's name"
+        printErrorLine (JUCE_APPLICATION_NAME_STRING ": settings will not be kept: the settings folder's name"
                         " (from XDG_CONFIG_HOME or HOME) is not valid UTF-8, or there is no home folder");
         return std::make_unique<SettingsStore> (juce::File(), false, juce::StringPairArray());
     }

@@ -42,30 +42,29 @@ std::optional<juce::StringPairArray> readSettingsText (const juce::MemoryBlock& 
     the "val" attribute of its "VALUE" element. */
 juce::String settingsText (const juce::StringPairArray& values);
 
-/** The settings object of a run: a PropertiesFile whose reading and writing this program does
-    itself, so that what is read has been checked first and what is written replaces the file
-    whole or not at all, through a link at the path to the file it names, keeping the file's
-    permission bits (see writePlainFileAnew). The framework's own save stays switched off: it
-    would replace a link with a plain file and reset the mode.
+/** The settings object of a run: a set of values that this program reads and writes itself,
+    so that what is read has been checked first and what is written replaces the file whole or
+    not at all, through a link at the path to the file it names, keeping the file's permission
+    bits (see writePlainFileAnew). Those who only read and change the values are handed the
+    juce::PropertySet; saving is the store's alone.
 
     Changes are saved 3000 ms after the last one (settingsOptions), by saveIfNeeded, and when
     the object is destroyed. A save that fails leaves the values in memory and the old file as
     it was; it is tried again at the next change and at the end. */
-class SettingsStore final : public juce::PropertiesFile
+class SettingsStore final : public juce::PropertySet
 {
 public:
     /** Holds `values`; saves go to `saveTo` if it is not null and canWrite. */
     SettingsStore (const juce::File& saveTo, bool canWrite, const juce::StringPairArray& values);
     ~SettingsStore() override;
 
-    /** Saves when something changed since the last save; true when nothing is left unsaved.
-        (Hides the framework's, which is switched off.) */
+    /** Saves when something changed since the last save; true when nothing is left unsaved. */
     bool saveIfNeeded();
 
-    /** Saves now; true when the file was written. (Hides the framework's.) */
+    /** Saves now; true when the file was written. */
     bool save();
 
-    /** Where saves go (hides the framework's, which holds no file). */
+    /** Where saves go: a null File when there is no file to write. */
     const juce::File& getFile() const noexcept { return target; }
 
 private:

@@ -105,7 +105,7 @@ bool exportSnapshots (const juce::String& pathText)
         if (written.failed())
         {
             allWritten = false;
-            printErrorLine ("QIRO KORVELA: could not write " + shown + ": " + written.getErrorMessage());
+            printErrorLine (JUCE_APPLICATION_NAME_STRING ": could not write " + shown + ": " + written.getErrorMessage());
         }
     }
 
@@ -113,7 +113,7 @@ bool exportSnapshots (const juce::String& pathText)
     settings.reset();
 
     if (outputFailed)
-        printErrorLine ("QIRO KORVELA: standard output could not be written");
+        printErrorLine (JUCE_APPLICATION_NAME_STRING ": standard output could not be written");
 
     return allWritten && ! outputFailed;
 }

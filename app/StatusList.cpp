@@ -23,7 +23,7 @@ bool printStatusList()
                 return true;
 
             case LineOutcome::failed:
-                printErrorLine ("QIRO KORVELA: the status list could not be written to standard output");
+                printErrorLine (JUCE_APPLICATION_NAME_STRING ": the status list could not be written to standard output");
                 return false;
         }
     }

@@ -1,8 +1,8 @@
 #include "app/KorvelaApplication.h"
 
 #include "app/Icon.h"
-#include "app/UserArea.h"
 #include "app/WindowManagerLayer.h"
+#include "screen/UserArea.h"
 
 #include <cmath>
 #include <utility>
@@ -28,7 +28,7 @@ namespace
     }
 } // namespace
 
-KorvelaApplication::Window::Window (const juce::String& name, juce::PropertiesFile& settingsToUse)
+KorvelaApplication::Window::Window (const juce::String& name, juce::PropertySet& settingsToUse)
     : juce::DocumentWindow (name, juce::Colours::black, juce::DocumentWindow::allButtons, true),
       settings (settingsToUse)
 {

@@ -14,7 +14,7 @@ namespace
     constexpr int ticksPerProbeMask = 7;
 } // namespace
 
-MainComponent::MainComponent (juce::PropertiesFile& settingsToUse)
+MainComponent::MainComponent (juce::PropertySet& settingsToUse)
     : settings (settingsToUse)
 {
     // The framework makes its tooltip window opaque, and the screen beneath an opaque child is

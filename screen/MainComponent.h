@@ -38,7 +38,7 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Row)
     };
 
-    explicit MainComponent (juce::PropertiesFile& settings);
+    explicit MainComponent (juce::PropertySet& settings);
     ~MainComponent() override;
 
     void paint (juce::Graphics&) override;
@@ -67,7 +67,7 @@ private:
     void timerCallback() override;
     void showViewMenu();
 
-    juce::PropertiesFile& settings;
+    juce::PropertySet& settings;
     LookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow { this, 650 };
     SkinButton skinButton;

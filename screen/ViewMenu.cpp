@@ -1,6 +1,6 @@
 #include "screen/ViewMenu.h"
 
-#include "app/UserArea.h"
+#include "screen/UserArea.h"
 #include "skin/Palette.h"
 
 namespace qiro

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour into build/<flavour>: release (default), asan, or windows
-# (64-bit Windows, cross-compiled with MinGW-w64; release only).
-# usage: build.sh [release|asan|windows] [target...]
+# Configures and builds one flavour into build/<flavour>: release (default), asan, windows
+# (64-bit Windows, cross-compiled with MinGW-w64; release only), or program (the optimised
+# program alone: no tests, no benchmarks, so nothing that only they need).
+# usage: build.sh [release|asan|windows|program] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,7 @@ shift || true
 
 case "$flavour" in
     release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
+    program) flags=(-DCMAKE_BUILD_TYPE=Release -C "$PWD/cmake/ProgramOnly.cmake") ;;
     asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DKORVELA_SANITIZE=ON -DKORVELA_BENCH=OFF) ;;
     windows)
         scripts/setup.sh --windows

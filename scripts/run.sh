@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and runs it with the given arguments.
+# Installs what the program needs, builds it alone (build/program: no tests, no benchmarks)
+# and runs it with the given arguments.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh >&2
-scripts/build.sh release korvela >&2
-exec "build/release/korvela_artefacts/Release/korvela" "$@"
+scripts/build.sh program korvela >&2
+exec "build/program/korvela_artefacts/Release/korvela" "$@"

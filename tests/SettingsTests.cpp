@@ -21,26 +21,6 @@ TEST (Settings, OptionsAreThoseOfTheProgram)
     EXPECT_EQ (o.processLock, nullptr);
 }
 
-TEST (Settings, FileFollowsTheXdgConfigFolder)
-{
-    TempFolder root;
-    ScopedEnv home ("HOME", (root / "home").getFullPathName());
-
-    struct Case { std::optional<juce::String> xdg; juce::File expected; };
-    const std::vector<Case> cases {
-        { (root / "cfg").getFullPathName(), root / "cfg/QUENDAL/QIRO KORVELA.settings" },
-        { std::nullopt, root / "home/.config/QUENDAL/QIRO KORVELA.settings" },
-        { juce::String(), root / "home/.config/QUENDAL/QIRO KORVELA.settings" },
-        { juce::String ("relative/cfg"), root / "home/.config/QUENDAL/QIRO KORVELA.settings" },
-    };
-
-    for (const auto& c : cases)
-    {
-        ScopedEnv xdg ("XDG_CONFIG_HOME", c.xdg);
-        EXPECT_EQ (settingsFile(), c.expected) << c.xdg.value_or ("<unset>");
-    }
-}
-
 class SettingsFile : public ::testing::Test
 {
 protected:
@@ -110,9 +90,11 @@ TEST_F (SettingsFile, CorruptFilesGiveDefaultsAndAreReplacedByAValidOne)
             settings->setValue ("skin", juce::var (0));
         }
 
+        // Read back, and still the program's to write.
         auto reopened = openSettings();
-        EXPECT_TRUE (reopened->isValidFile()) << what;
         EXPECT_EQ (reopened->getIntValue ("skin", 1), 0) << what;
+        EXPECT_EQ (reopened->getFile(), file) << what;
+        EXPECT_TRUE (reopened->save()) << what;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/StatusList.h"
 
 #include "ProductNames.h"
+#include "StatusCommandFixture.h"
 #include "TestSupport.h"
 
 #include <iterator>
@@ -21,34 +22,6 @@ TEST (StatusLine, PadsNameAndFormatsWithoutCutting)
     EXPECT_EQ (statusLine (longName, { "APP", "VST3", "AU", "CLAP", "EXTRA" }),
                "QIRO VERY LONG PRODUCT NAMEAPP,VST3,AU,CLAP,EXTRA");
 }
-
-class StatusCommand : public ::testing::Test
-{
-protected:
-    TempFolder root;
-    EnvChanges env = [this] { auto e = isolatedEnvironment (root); e["DISPLAY"] = std::nullopt; return e; }();
-
-    ProcessResult run (const juce::StringArray& args) { return runProcess (programPath(), args, env, root.path()); }
-
-    // A debug build of the framework announces its version on standard error.
-    static juce::String withoutFrameworkBanner (const juce::String& text)
-    {
-        juce::StringArray kept;
-        for (const auto& line : lines (text))
-            if (! line.startsWith ("JUCE v"))
-                kept.add (line);
-        return kept.joinIntoString ("\n");
-    }
-
-    static juce::StringArray lines (const juce::String& text)
-    {
-        juce::StringArray result;
-        result.addLines (text);
-        if (result.size() > 0 && result[result.size() - 1].isEmpty())
-            result.remove (result.size() - 1);
-        return result;
-    }
-};
 
 TEST_F (StatusCommand, ListsEveryProductWithItsInstalledFormats)
 {
@@ -110,18 +83,6 @@ TEST_F (StatusCommand, StatusWinsOverTheSnapshot)
         EXPECT_EQ (result.out, reference.out) << args.joinIntoString (" ");
         EXPECT_FALSE ((root / "shot.png").exists());
         EXPECT_FALSE ((root / "shot-qiro.png").exists());
-    }
-}
-
-TEST_F (StatusCommand, OnlyWholeTokensAreCommands)
-{
-    // Not commands: no list is printed. (The start becomes a windowed one, which ends at once
-    // here for want of a display.)
-    for (const auto& token : { "--STATUS", "\"--status\"", "--status=1", "-status" })
-    {
-        const auto result = run ({ token });
-        EXPECT_FALSE (result.timedOut) << token;
-        EXPECT_FALSE (result.out.contains ("QIRO PARDOLIN")) << token;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "catalogue/EnvironmentValue.h"
 
-#include "app/CommandArguments.h"
+#include "catalogue/SystemText.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // The framework's X11 declarations come with the X headers, which only the native files see.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "app/UserArea.h"
+#include "screen/UserArea.h"
 
 #include <cstring>
 

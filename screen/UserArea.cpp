@@ -1,4 +1,4 @@
-#include "app/UserArea.h"
+#include "screen/UserArea.h"
 
 #include "screen/MainComponent.h"
 

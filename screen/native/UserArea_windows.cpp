@@ -1,4 +1,4 @@
-#include "app/UserArea.h"
+#include "screen/UserArea.h"
 
 namespace qiro
 {

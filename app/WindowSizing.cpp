@@ -92,7 +92,7 @@ bool WindowSizing::noteHolding (bool heldNow)
     if (heldNow)
     {
         heldSize = sizeOf (known);
-        heldSizeSeen = false;
+        heldSizes = 0;
     }
 
     return true;
@@ -109,23 +109,26 @@ void WindowSizing::seen (WindowId window, juce::Rectangle<int> physical, juce::R
     lastSight = Sight { window, bounds, verdict };
     noteHolding (heldNow);
 
-    // The size it is held at is the manager's first of its own (a late answer to an earlier
+    // A size of the manager's own while it holds the window (a late answer to an earlier
     // request is not one).
-    if (heldNow && verdict == ResizeLedger::Verdict::users && ! std::exchange (heldSizeSeen, true))
+    if (heldNow && verdict == ResizeLedger::Verdict::users && (heldSizes == 0 || sizeOf (bounds) != heldSize))
+    {
         heldSize = sizeOf (bounds);
+        ++heldSizes;
+    }
 }
 
 WindowSizing::Actions WindowSizing::holdingSeen (bool heldNow, juce::Rectangle<int> boundsNow, const Placement& now)
 {
     // Held, and the window already where the desktop has it: the manager gave it the size it
-    // holds it at before it said so. Otherwise that size is still to be seen.
-    if (noteHolding (heldNow) && heldNow)
-        heldSizeSeen = boundsNow == known;
+    // holds it at before it said so (or gives it later: either way, a size seen while held).
+    if (noteHolding (heldNow) && heldNow && boundsNow == known)
+        heldSizes = 1;
 
-    // Let go while the window is where the desktop has it: the manager gave its size back
-    // before it said so (and it was taken as the user's while still held), or gives none.
-    // Otherwise the window is yet to see the size the manager gives it.
-    if (! releasing || boundsNow != known || sizeOf (known) == heldSize)
+    // Let go while the window is where the desktop has it, after a second size seen while held:
+    // the manager gave its size back before it said so, and it was taken as the user's while
+    // still held. Otherwise the window is yet to see the size the manager gives back.
+    if (! releasing || boundsNow != known || heldSizes < 2)
         return {};
 
     releasing = false;

@@ -120,9 +120,10 @@ void WindowSizing::seen (WindowId window, juce::Rectangle<int> physical, juce::R
 
 WindowSizing::Actions WindowSizing::holdingSeen (bool heldNow, juce::Rectangle<int> boundsNow, const Placement& now)
 {
-    // Held, and the window already where the desktop has it: the manager gave it the size it
-    // holds it at before it said so (or gives it later: either way, a size seen while held).
-    if (noteHolding (heldNow) && heldNow && boundsNow == known)
+    // Held, the window already where the desktop has it, and its latest size not the program's:
+    // the manager gave it the size it holds it at before it said so. Otherwise that size is still
+    // to come (the desktop may announce the state first).
+    if (noteHolding (heldNow) && heldNow && boundsNow == known && sizedByOthers)
         heldSizes = 1;
 
     // Let go while the window is where the desktop has it, after a second size seen while held:
@@ -140,6 +141,7 @@ WindowSizing::Actions WindowSizing::resized (const Placement& now, bool own)
     if (own)
     {
         known = now.bounds;
+        sizedByOthers = false;
         return {};
     }
 
@@ -168,7 +170,12 @@ WindowSizing::Actions WindowSizing::takeChange (const Placement& now, bool sizeC
     // change is the program's own (the framework's, made for it).
     const auto sight = std::exchange (lastSight, std::nullopt);
 
-    if (! sight.has_value() || sight->window != now.nativeWindow || sizeOf (sight->bounds) != sizeOf (now.bounds))
+    const auto matches = sight.has_value() && sight->window == now.nativeWindow && sizeOf (sight->bounds) == sizeOf (now.bounds);
+
+    if (sizeChanged)
+        sizedByOthers = matches && sight->verdict == ResizeLedger::Verdict::users;
+
+    if (! matches)
         return {};
 
     Actions actions;

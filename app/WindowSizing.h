@@ -161,4 +161,7 @@ private:
     bool held = false, releasing = false, waiting = false;
     juce::Point<int> heldSize;
     int heldSizes = 0;
+
+    // Whether the window's latest change of size was the user's or the manager's.
+    bool sizedByOthers = false;
 };

@@ -187,8 +187,8 @@ WindowSizing::Actions WindowSizing::takeChange (const Placement& now, bool sizeC
     }
 
     // The size the manager gives back is the user's; the rules' size follows at its scale.
-    // A step of the manager's that only moves the window, or repeats the held size, is not it.
-    if (releasing && sizeChanged && sizeOf (now.bounds) != heldSize)
+    // A step of the manager's that only moves the window is not it.
+    if (releasing && sizeChanged)
     {
         releasing = false;
         return std::exchange (waiting, false) ? merged (actions, rulesSize (now)) : actions;

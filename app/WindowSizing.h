@@ -155,8 +155,8 @@ private:
 
     // Held: the manager holds the window, at heldSize (the latest size seen while held; until
     // then the size it had when the hold was noticed), heldSizes the number of sizes seen while
-    // held so far. Releasing: the manager has let go, and the size it gives back (another than
-    // heldSize) is still to come. Waiting: the rules wanted a size while the window was held.
+    // held so far. Releasing: the manager has let go, and the size it gives back is still to
+    // come. Waiting: the rules wanted a size while the window was held.
     // The desktop may announce the state before or after the size, either way round.
     bool held = false, releasing = false, waiting = false;
     juce::Point<int> heldSize;

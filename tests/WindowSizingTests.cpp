@@ -96,6 +96,8 @@ namespace
             {
                 case Step::Kind::opened:
                     shownRows = step.count;
+                    bounds = step.bounds;
+                    sizing.resized (placement(), true);
                     carryOut (sizing.rulesWant (step.value, placement()));
                     sizing.seen (nativeWindow, bounds, bounds, false);
                     break;

@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "app/StartupLayers.h"
+#include "app/WindowSizing.h"
 #include "screen/MainComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -43,19 +44,29 @@ public:
         void setScale (float requestedScale);
 
         void resized() override;
+        void moved() override;
         void closeButtonPressed() override;
 
     private:
-        /** The window's size for the applied scale at this design height, kept on the display. */
-        void applySize (int designHeight);
+        /** The window as its sizing needs to know it now. */
+        WindowSizing::Placement placement();
+
+        /** Carries out the sizing's answer. */
+        void apply (const WindowSizing::Actions& actions);
+
+        /** Without a window-manager layer, the window reports a change it did not make itself
+            as a geometry read, with the framework's word on whether it is maximised. */
+        void reportChangeWithoutLayer();
 
         juce::PropertySet& settings;
-        float scale = 1.0f;
-        bool applyingScale = true;
 
-        // Set while the window manager holds the window at a size of its own, when the zoom
-        // rules had a size to give it: they give it once the manager lets go.
-        bool sizeWaiting = false;
+        // The size decisions: the requested scale, what is the user's resize, what waits while
+        // the manager holds the window.
+        WindowSizing sizing;
+
+        // True while the window changes its own bounds or limits (and while the constructor
+        // builds it), so that the resulting calls of resized are not taken as the user's.
+        bool applyingScale = true;
 
         // Declared last, so that it goes first, while the window still has its native peer.
         std::unique_ptr<WindowManagerLayer> windowManager;

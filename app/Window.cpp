@@ -4,29 +4,6 @@
 #include "app/WindowManagerLayer.h"
 #include "screen/UserArea.h"
 
-#include <cmath>
-#include <utility>
-
-namespace
-{
-    constexpr float minimumScale = 0.5f;
-    constexpr float maximumScale = 2.0f;
-
-    /** The height used when the content is not the scaler: one row or none. */
-    constexpr int fallbackDesignHeight = 368;
-
-    /** Space kept free above the window, for the desktop's own bars. */
-    constexpr int topMargin = 32;
-
-    /** A requested scale within the range; an unreadable value counts as the default 1. */
-    float clampScale (float requested) noexcept
-    {
-        if (std::isnan (requested))
-            return 1.0f;
-
-        return juce::jlimit (minimumScale, maximumScale, requested);
-    }
-} // namespace
 
 KorvelaApplication::Window::Window (const juce::String& name, juce::PropertySet& settingsToUse)
     : juce::DocumentWindow (name, juce::Colours::black, juce::DocumentWindow::allButtons, true),
@@ -37,13 +14,12 @@ KorvelaApplication::Window::Window (const juce::String& name, juce::PropertySet&
     const auto savedScale = settings.getDoubleValue ("size", 1.0);
 
     // From here on the desktop's window manager sees the window's own bounds and limits.
-    windowManager = WindowManagerLayer::attachTo (*this);
+    windowManager = WindowManagerLayer::attachTo (*this, sizing);
 
     if (windowManager != nullptr)
-        windowManager->onReleased = [this]
+        windowManager->onHoldingSeen = [this] (bool heldNow, juce::Rectangle<int> boundsNow)
         {
-            if (std::exchange (sizeWaiting, false))
-                setScale (scale);
+            apply (sizing.holdingSeen (heldNow, boundsNow, placement()));
         };
 
     setUsingNativeTitleBar (true);
@@ -55,7 +31,7 @@ KorvelaApplication::Window::Window (const juce::String& name, juce::PropertySet&
     setResizable (true, true);
 
     content.onZoom = [this] (float requested) { setScale (requested); };
-    content.onHeightChanged = [this] { setScale (scale); };
+    content.onHeightChanged = [this] { setScale (sizing.requestedScale()); };
 
     applyingScale = false;
     setScale ((float) savedScale);
@@ -87,83 +63,82 @@ KorvelaApplication::Window::~Window()
 
 void KorvelaApplication::Window::setScale (float requestedScale)
 {
-    auto* scaler = dynamic_cast<Scaler*> (getContentComponent());
-    const auto designHeight = scaler != nullptr ? scaler->content.getHeight() : fallbackDesignHeight;
-
-    scale = clampScale (requestedScale);
-
-    // The resizes below call resized(); they are the zoom rules' own, not the user's.
-    const juce::ScopedValueSetter<bool> applying (applyingScale, true);
-
     // The limits keep the window on the display's usable area too: as the panels are now.
     qiro::updateUsableAreas();
 
-    setResizeLimits (juce::roundToInt ((float) qiro::MainComponent::designWidth * minimumScale), designHeight / 2,
-                     juce::roundToInt ((float) qiro::MainComponent::designWidth * maximumScale), 2 * designHeight);
+    apply (sizing.rulesWant (requestedScale, placement()));
 
-    // A maximised or full-screen window keeps the manager's size whatever is asked; the rules'
-    // size waits until the manager lets go, at the scale and design height of that moment.
-    sizeWaiting = windowManager != nullptr && windowManager->holdsSize();
-
-    if (! sizeWaiting)
-        applySize (designHeight);
-
-    // A window that was cut to a small display may keep its size while the design height
-    // changes; the content must be fitted again all the same.
-    if (scaler != nullptr)
+    // A window that was cut to a small display, or that the manager holds, may keep its size
+    // while the design height changes; the content must be fitted again all the same.
+    if (auto* scaler = dynamic_cast<Scaler*> (getContentComponent()))
         scaler->resized();
 }
 
-void KorvelaApplication::Window::applySize (int designHeight)
+WindowSizing::Placement KorvelaApplication::Window::placement()
 {
-    // The applied scale is lowered to what fits the display; the requested one is kept.
-    auto applied = scale;
+    WindowSizing::Placement now;
 
-    if (const auto fit = qiro::fitScale (qiro::userAreaFor (*this), designHeight))
-        applied = juce::jmax (minimumScale, juce::jmin (*fit, scale));
+    if (auto* peer = getPeer())
+        now.nativeWindow = (WindowSizing::WindowId) (juce::pointer_sized_uint) peer->getNativeHandle();
 
-    const auto border = getContentComponentBorder();
-    setBounds (getX(), getY(),
-               juce::roundToInt ((float) qiro::MainComponent::designWidth * applied) + border.getLeftAndRight(),
-               juce::roundToInt ((float) designHeight * applied) + border.getTopAndBottom());
+    now.bounds = getBounds();
 
-    if (isOnDesktop())
+    if (auto* scaler = dynamic_cast<Scaler*> (getContentComponent()))
     {
-        const auto area = qiro::userAreaFor (*this);
-
-        if (area.getWidth() > 0 && area.getHeight() > 0)
-        {
-            const auto bounds = getBounds();
-            const auto room = juce::jmax (0, area.getHeight() - topMargin);
-
-            setBounds (juce::jlimit (area.getX(), area.getX() + juce::jmax (0, area.getWidth() - bounds.getWidth()), bounds.getX()),
-                       juce::jlimit (area.getY() + topMargin, area.getY() + topMargin + juce::jmax (0, room - bounds.getHeight()), bounds.getY()),
-                       juce::jmin (bounds.getWidth(), area.getWidth()),
-                       juce::jmin (bounds.getHeight(), room));
-        }
+        now.contentSize = juce::Point<int> (scaler->getWidth(), scaler->getHeight());
+        now.designHeight = scaler->content.getHeight();
     }
+
+    now.userArea = qiro::userAreaFor (*this);
+    now.border = getContentComponentBorder();
+    return now;
+}
+
+void KorvelaApplication::Window::apply (const WindowSizing::Actions& actions)
+{
+    if (actions.store.has_value())
+        settings.setValue ("size", (double) *actions.store);
+
+    // The changes below call resized() and moved(); they are the window's own, not the user's.
+    const juce::ScopedValueSetter<bool> applying (applyingScale, true);
+
+    if (const auto& limits = actions.limits)
+        setResizeLimits (limits->minimumWidth, limits->minimumHeight, limits->maximumWidth, limits->maximumHeight);
+
+    if (const auto& size = actions.size)
+    {
+        setBounds (getX(), getY(), size->x, size->y);
+
+        if (isOnDesktop())
+            setBounds (WindowSizing::keptOnScreen (getBounds(), qiro::userAreaFor (*this)));
+    }
+
+    if (const auto& again = actions.askAgain)
+        setBounds (juce::Desktop::getInstance().getDisplays().physicalToLogical (*again));
+}
+
+void KorvelaApplication::Window::reportChangeWithoutLayer()
+{
+    // The framework's own handling of the native window: each change it reports is the
+    // native window's, and its maximised state is the manager's hold.
+    if (windowManager == nullptr && ! applyingScale)
+        sizing.seen (placement().nativeWindow, getBounds(), getBounds(), isFullScreen());
 }
 
 void KorvelaApplication::Window::resized()
 {
     juce::DocumentWindow::resized();
 
-    if (applyingScale)
-        return;
+    reportChangeWithoutLayer();
+    apply (sizing.resized (placement(), applyingScale));
+}
 
-    // Under a window manager the native window takes the sizes the program asked for some time
-    // later, and older ones on the way: only a size the user made counts.
-    if (windowManager != nullptr && ! windowManager->isUsersResize())
-        return;
+void KorvelaApplication::Window::moved()
+{
+    juce::DocumentWindow::moved();
 
-    auto* scaler = dynamic_cast<Scaler*> (getContentComponent());
-
-    if (scaler == nullptr)
-        return;
-
-    // Any resize that the zoom rules did not make is the user's: remember its scale.
-    scale = qiro::scaleToFit ((float) scaler->getWidth(), (float) scaler->getHeight(), scaler->content.getHeight());
-    settings.setValue ("size", (double) scale);
+    reportChangeWithoutLayer();
+    apply (sizing.moved (placement(), applyingScale));
 }
 
 void KorvelaApplication::Window::closeButtonPressed()

@@ -23,6 +23,7 @@ namespace
         Symbols::XGetGeometry getGeometry = nullptr;
         Symbols::XTranslateCoordinates translate = nullptr;
         Symbols::XMapWindow map = nullptr;
+        Symbols::XGetWindowProperty getProperty = nullptr;
 
         std::vector<X11WindowManagerLayer*> layers;
 
@@ -101,6 +102,23 @@ namespace
         return result;
     }
 
+    /** The framework reads the manager's state of a window whenever the desktop announces a
+        change of it. */
+    int hookedGetProperty (::Display* display, ::Window handle, Atom property, long offset, long length, Bool shouldDelete,
+                           Atom requestedType, Atom* actualType, int* actualFormat, unsigned long* numItems,
+                           unsigned long* bytesLeft, unsigned char** data)
+    {
+        const auto result = hooks().getProperty (display, handle, property, offset, length, shouldDelete, requestedType,
+                                                 actualType, actualFormat, numItems, bytesLeft, data);
+
+        if (result == Success && property != None)
+            if (auto* layer = layerFor (handle))
+                if (property == juce::XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_WM_STATE"))
+                    layer->holdingRead (handle);
+
+        return result;
+    }
+
     void install (X11WindowManagerLayer& layer)
     {
         auto& h = hooks();
@@ -113,6 +131,7 @@ namespace
             h.getGeometry = std::exchange (symbols->xGetGeometry, hookedGetGeometry);
             h.translate = std::exchange (symbols->xTranslateCoordinates, hookedTranslate);
             h.map = std::exchange (symbols->xMapWindow, hookedMap);
+            h.getProperty = std::exchange (symbols->xGetWindowProperty, hookedGetProperty);
         }
 
         h.layers.push_back (&layer);
@@ -131,6 +150,7 @@ namespace
             symbols->xGetGeometry = h.getGeometry;
             symbols->xTranslateCoordinates = h.translate;
             symbols->xMapWindow = h.map;
+            symbols->xGetWindowProperty = h.getProperty;
         }
     }
 
@@ -150,33 +170,23 @@ namespace
     }
 } // namespace
 
-std::unique_ptr<WindowManagerLayer> WindowManagerLayer::attachTo (juce::ResizableWindow& window)
+std::unique_ptr<WindowManagerLayer> WindowManagerLayer::attachTo (juce::ResizableWindow& window, WindowSizing& sizing)
 {
     if (! juce::XWindowSystem::getInstance()->isX11Available())
         return nullptr;
 
-    return std::make_unique<X11WindowManagerLayer> (window);
+    return std::make_unique<X11WindowManagerLayer> (window, sizing);
 }
 
-X11WindowManagerLayer::X11WindowManagerLayer (juce::ResizableWindow& windowToUse)
-    : window (windowToUse)
+X11WindowManagerLayer::X11WindowManagerLayer (juce::ResizableWindow& windowToUse, WindowSizing& sizingToUse)
+    : window (windowToUse), sizing (sizingToUse)
 {
     install (*this);
-    window.addComponentListener (this);
 }
 
 X11WindowManagerLayer::~X11WindowManagerLayer()
 {
-    window.removeComponentListener (this);
     uninstall (*this);
-}
-
-unsigned long X11WindowManagerLayer::windowHandle() const
-{
-    if (auto* peer = window.getPeer())
-        return (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
-
-    return 0;
 }
 
 bool X11WindowManagerLayer::owns (unsigned long handle) const
@@ -200,7 +210,11 @@ void X11WindowManagerLayer::moveResize (void* display, unsigned long handle, int
             frame = known->multipliedBy (peer->getPlatformScaleFactor());
 
     const juce::Rectangle<int> bounds (x + frame.getLeft(), y + frame.getTop(), (int) width, (int) height);
-    ledger.requested (handle, bounds);
+
+    if (sizing.leavesWindowAlone())
+        return;
+
+    sizing.requested (handle, bounds);
 
     // The hints go first, so the manager weighs the request against limits that allow it.
     writeSizeHints (display, handle);
@@ -214,11 +228,14 @@ bool X11WindowManagerLayer::writeSizeHints (void* display, unsigned long handle)
     if (peer == nullptr)
         return false;
 
+    if (sizing.leavesWindowAlone())
+        return true;
+
     XSizeHints hints {};
     hints.flags = PWinGravity | USPosition | USSize;
     hints.win_gravity = StaticGravity;
 
-    const auto bounds = ledger.latest (handle).value_or (juce::Desktop::getInstance().getDisplays().logicalToPhysical (peer->getBounds()));
+    const auto bounds = sizing.latestRequest (handle).value_or (juce::Desktop::getInstance().getDisplays().logicalToPhysical (peer->getBounds()));
     hints.x = bounds.getX();
     hints.y = bounds.getY();
     hints.width = bounds.getWidth();
@@ -252,100 +269,86 @@ bool X11WindowManagerLayer::mayShow() const
     return window.isVisible();
 }
 
-bool X11WindowManagerLayer::updateHeld (unsigned long handle)
+bool X11WindowManagerLayer::readHeld (unsigned long handle)
 {
     using namespace juce::XWindowSystemUtilities;
 
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    auto nowHeld = false;
 
-    if (display != nullptr && handle != 0)
+    if (display == nullptr || handle == 0)
+        return false;
+
+    const ScopedXLock lock;
+    const auto state = Atoms::getIfExists (display, "_NET_WM_STATE");
+
+    if (state == None)
+        return false;
+
+    const Atom holding[] { Atoms::getIfExists (display, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                           Atoms::getIfExists (display, "_NET_WM_STATE_MAXIMIZED_HORZ"),
+                           Atoms::getIfExists (display, "_NET_WM_STATE_FULLSCREEN") };
+
+    // Read past the framework's table: this read is the layer's own, not an announced change.
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long numItems = 0, bytesLeft = 0;
+    unsigned char* data = nullptr;
+
+    // Far more entries than the states a manager defines.
+    const auto status = hooks().getProperty (display, (::Window) handle, state, 0, 64, False, XA_ATOM,
+                                             &actualType, &actualFormat, &numItems, &bytesLeft, &data);
+    auto held = false;
+
+    if (status == Success && data != nullptr && actualType == XA_ATOM && actualFormat == 32)
     {
-        const ScopedXLock lock;
-        const auto state = Atoms::getIfExists (display, "_NET_WM_STATE");
-
-        if (state != None)
+        for (unsigned long i = 0; i < numItems && ! held; ++i)
         {
-            const Atom holding[] { Atoms::getIfExists (display, "_NET_WM_STATE_MAXIMIZED_VERT"),
-                                   Atoms::getIfExists (display, "_NET_WM_STATE_MAXIMIZED_HORZ"),
-                                   Atoms::getIfExists (display, "_NET_WM_STATE_FULLSCREEN") };
-
-            // Far more entries than the states a manager defines.
-            const GetXProperty property (display, (::Window) handle, state, 0, 64, false, XA_ATOM);
-
-            if (property.success && property.actualType == XA_ATOM && property.actualFormat == 32)
-            {
-                for (unsigned long i = 0; i < property.numItems && ! nowHeld; ++i)
-                {
-                    long atom = 0;
-                    std::memcpy (&atom, property.data + i * sizeof (long), sizeof (long));
-                    nowHeld = std::any_of (std::begin (holding), std::end (holding),
-                                           [atom] (Atom a) { return a != None && (long) a == atom; });
-                }
-            }
+            long atom = 0;
+            std::memcpy (&atom, data + i * sizeof (long), sizeof (long));
+            held = std::any_of (std::begin (holding), std::end (holding),
+                                [atom] (Atom a) { return a != None && (long) a == atom; });
         }
     }
 
-    // Let go: the manager gives the window a size of its own now (in a step or several), and
-    // the window gets the rules' size back once that has been taken as the user's.
-    if (held != nowHeld)
-        releasing = held;
+    if (data != nullptr)
+        Symbols::getInstance()->xFree (data);
 
-    held = nowHeld;
     return held;
 }
 
-bool X11WindowManagerLayer::holdsSize()
+std::optional<juce::Rectangle<int>> X11WindowManagerLayer::readGeometry (unsigned long handle)
 {
-    return updateHeld (windowHandle());
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+
+    if (display == nullptr || handle == 0)
+        return std::nullopt;
+
+    // Past the framework's table too: the framework has not read this geometry.
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+
+    if (hooks().getGeometry (display, (::Drawable) handle, &root, &x, &y, &width, &height, &border, &depth) == 0
+        || hooks().translate (display, (::Window) handle, root, 0, 0, &x, &y, &child) == 0)
+        return std::nullopt;
+
+    return juce::Rectangle<int> (x, y, (int) width, (int) height);
 }
 
 void X11WindowManagerLayer::geometryRead (unsigned long handle, juce::Rectangle<int> bounds)
 {
-    updateHeld (handle);
-    lastSight = Sight { handle, bounds, ledger.observed (handle, bounds) };
+    sizing.seen (handle, bounds, toLogical (bounds), readHeld (handle));
 }
 
-bool X11WindowManagerLayer::isUsersResize() const
+void X11WindowManagerLayer::holdingRead (unsigned long handle)
 {
-    // Only a geometry the framework has just read from the server can be the user's; any other
-    // change of size is the program's own. Compared as the framework rounds it into the
-    // window's bounds: at a scale factor of 2 an odd physical size has no exact logical one.
-    if (! lastSight.has_value() || lastSight->verdict != ResizeLedger::Verdict::users || lastSight->handle != windowHandle())
-        return false;
+    // Only the window's present X window speaks for it.
+    auto* peer = window.getPeer();
 
-    const auto seen = toLogical (lastSight->bounds);
-    return seen.getWidth() == window.getWidth() && seen.getHeight() == window.getHeight();
-}
-
-void X11WindowManagerLayer::componentMovedOrResized (juce::Component&, bool, bool)
-{
-    const auto sight = std::exchange (lastSight, std::nullopt);
-
-    if (! sight.has_value() || sight->handle != windowHandle() || toLogical (sight->bounds) != window.getScreenBounds())
+    if (peer == nullptr || (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() != handle || onHoldingSeen == nullptr)
         return;
 
-    // The manager's own size for the window it let go of: the window has stored it (its
-    // resized() ran first), and may now take the rules' size. A step of the manager's that only
-    // moves the window, or repeats an earlier size, is not that size yet.
-    if (releasing && sight->verdict == ResizeLedger::Verdict::users)
-    {
-        releasing = false;
-
-        if (onReleased != nullptr)
-            onReleased();
-
-        return;
-    }
-
-    if (sight->verdict != ResizeLedger::Verdict::stale)
-        return;
-
-    // A manager that holds the window maximised or full screen refuses every other size; one
-    // that tiles it answers each request with the tile, which the bound on repeats ends.
-    if (held)
-        return;
-
-    if (const auto again = ledger.repeatRequest())
-        window.setBounds (toLogical (*again));
+    if (const auto now = readGeometry (handle))
+        onHoldingSeen (readHeld (handle), toLogical (*now));
 }

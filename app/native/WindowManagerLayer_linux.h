@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ResizeLedger.h"
 #include "app/WindowManagerLayer.h"
+#include "app/WindowSizing.h"
 
 /** The window-manager layer on X11, for one top-level window with a native title bar.
 
@@ -26,20 +26,17 @@
     window is mapped only once it is meant to be visible; every move or resize is asked for as
     the client area's bounds, with static gravity; the size hints carry the window's own limits
     (the minimum lowered, and the maximum raised, to the bounds the program asked for, so a
-    window cut to a small screen stays cut); and every geometry the framework reads is judged by
-    a ResizeLedger kept for that X window, a stale one being answered by asking for the latest
-    bounds again, a bounded number of times, and never while the manager holds the window
-    maximised or full screen (_NET_WM_STATE), where it would only be refused.
+    window cut to a small screen stays cut). It tells the window's sizing of every request, of
+    every geometry the framework reads (with the manager's holding state, _NET_WM_STATE, read at
+    that moment) and of every change of that state the desktop announces (the framework reads
+    the property then); while the sizing says to leave the window alone, it writes nothing to
+    it, neither bounds nor size hints.
     Message thread only. */
-class X11WindowManagerLayer final : public WindowManagerLayer,
-                                    private juce::ComponentListener
+class X11WindowManagerLayer final : public WindowManagerLayer
 {
 public:
-    explicit X11WindowManagerLayer (juce::ResizableWindow& window);
+    X11WindowManagerLayer (juce::ResizableWindow& window, WindowSizing& sizing);
     ~X11WindowManagerLayer() override;
-
-    bool isUsersResize() const override;
-    bool holdsSize() override;
 
     /** Whether the X window belongs to the window: its peer's, or that of a peer the framework
         is creating in place of it. */
@@ -60,30 +57,22 @@ public:
         screen. */
     void geometryRead (unsigned long handle, juce::Rectangle<int> bounds);
 
+    /** The framework has read the manager's holding state of one of the window's X windows,
+        as the desktop announced a change of it. */
+    void holdingRead (unsigned long handle);
+
 private:
-    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    /** Whether the manager holds the X window maximised or full screen now. */
+    static bool readHeld (unsigned long handle);
 
-    /** The X window of the window's current peer, or 0. */
-    unsigned long windowHandle() const;
-
-    /** Reads whether the manager holds the X window maximised or full screen, and notices when
-        it lets go. */
-    bool updateHeld (unsigned long handle);
+    /** The X window's geometry on the desktop now, physical. */
+    static std::optional<juce::Rectangle<int>> readGeometry (unsigned long handle);
 
     /** The physical bounds, as the framework turns them into the window's own. */
     static juce::Rectangle<int> toLogical (juce::Rectangle<int> physical);
 
-    struct Sight
-    {
-        unsigned long handle;
-        juce::Rectangle<int> bounds;
-        ResizeLedger::Verdict verdict;
-    };
-
     juce::ResizableWindow& window;
-    ResizeLedger ledger;
-    std::optional<Sight> lastSight;
-    bool held = false, releasing = false;
+    WindowSizing& sizing;
 
     JUCE_DECLARE_NON_COPYABLE (X11WindowManagerLayer)
 };

@@ -123,6 +123,8 @@ namespace
             case XvfbSession::Manager::openbox:  return { "Openbox", "openbox" };
             case XvfbSession::Manager::metacity: return { "Metacity", "metacity" };
             case XvfbSession::Manager::i3:       return { "I3", "i3" };
+            case XvfbSession::Manager::icewm:    return { "Icewm", "icewm" };
+            case XvfbSession::Manager::jwm:      return { "Jwm", "jwm" };
         }
 
         return { "", "" };
@@ -168,6 +170,22 @@ bool XvfbSession::startWindowManager (Manager manager)
             const auto config = home / "i3.config";
             config.replaceWithText ("# i3 config file (v4)\nfont pango:monospace 8\nfocus_follows_mouse no\n");
             args = { "-c", config.getFullPathName() };
+            break;
+        }
+
+        case Manager::icewm:
+            // Its own defaults, taskbar included; the private home holds no preferences.
+            break;
+
+        case Manager::jwm:
+        {
+            // A tray along the bottom, as its own configuration has, without the programs that
+            // configuration starts in it.
+            const auto config = home / "jwmrc";
+            config.replaceWithText ("<?xml version=\"1.0\"?>\n<JWM>\n"
+                                    "    <Tray x=\"0\" y=\"-1\" height=\"25\" autohide=\"off\"><TaskList/></Tray>\n"
+                                    "</JWM>\n");
+            args = { "-f", config.getFullPathName() };
             break;
         }
     }

@@ -20,13 +20,16 @@ class Panel;
 class XvfbSession
 {
 public:
-    /** Window managers of three families: a stacking one, a compositing one and a tiling one
-        (which holds every window at its tile, with a title bar). */
+    /** Window managers of three families: stacking ones (openbox; icewm and jwm, each with its
+        own taskbar or tray along the bottom), a compositing one (metacity) and a tiling one (i3,
+        which holds every window at its tile, with a title bar). */
     enum class Manager
     {
         openbox,
         metacity,
-        i3
+        i3,
+        icewm,
+        jwm
     };
 
     struct Options

@@ -518,7 +518,13 @@ protected:
 
         Desk (Desktop d, Layout l)
             : desktop (d), layout (l),
-              xvfb ([d, l] { auto o = d.options (l.width, l.height, l.scaleFactor); o.topPanel = d.managed ? l.top : 0; return o; }())
+              xvfb ([d, l]
+                    {
+                        auto o = d.options (l.width, l.height, l.scaleFactor);
+                        o.topPanel = d.managed ? l.top : 0;
+                        o.bottomPanel = d.managed ? l.bottom : 0;
+                        return o;
+                    }())
         {
         }
 
@@ -527,7 +533,8 @@ protected:
             if (! xvfb.isRunning())
                 return false;
 
-            return takeOffBottom (layout.bottom);
+            bottom = desktop.managed ? layout.bottom : 0;
+            return takeOffBottom (desktop.managed ? 0 : layout.bottom);
         }
 
         /** Takes `height` more pixels off the bottom of the work area while the program runs: a

@@ -101,6 +101,9 @@ XvfbSession::XvfbSession (Options options)
     if (options.topPanel > 0 && ! (panel = std::make_unique<Panel> (*this, Panel::Edge::top, options.topPanel))->isShown())
         return;
 
+    if (options.bottomPanel > 0 && ! (bottomPanel = std::make_unique<Panel> (*this, Panel::Edge::bottom, options.bottomPanel))->isShown())
+        return;
+
     if (options.windowManager && ! startWindowManager (options.manager))
         return;
 
@@ -230,6 +233,7 @@ bool XvfbSession::startSettingsServer (int scaleFactor)
 XvfbSession::~XvfbSession()
 {
     panel.reset();
+    bottomPanel.reset();
 
     if (windowManager != nullptr)
         windowManager->stop();

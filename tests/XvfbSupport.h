@@ -41,6 +41,7 @@ public:
         int scaleFactor = 1;                  // above 1: Gdk/WindowScalingFactor, from xsettingsd
         int topPanel = 0;                     // above 0: a panel that high at the top (see Panel),
                                               // there before the manager starts, as on a desktop
+        int bottomPanel = 0;                  // the same at the bottom
     };
 
     explicit XvfbSession (Options options);
@@ -78,7 +79,7 @@ private:
 
     std::unique_ptr<BackgroundProcess> server, windowManager, settingsServer;
     std::unique_ptr<TempFolder> windowManagerHome, settingsFolder;
-    std::unique_ptr<Panel> panel;
+    std::unique_ptr<Panel> panel, bottomPanel;
     juce::String displayName;
     bool running = false;
 };

@@ -47,7 +47,8 @@ namespace
     void PrintTo (const Desktop& d, std::ostream* os) { *os << d.name(); }
 
     const Desktop bareServer { false, Manager::openbox }, openbox { true, Manager::openbox },
-                  metacity { true, Manager::metacity }, i3 { true, Manager::i3 };
+                  metacity { true, Manager::metacity }, i3 { true, Manager::i3 },
+                  icewm { true, Manager::icewm }, jwm { true, Manager::jwm };
 
     std::string desktopName (const ::testing::TestParamInfo<Desktop>& info) { return info.param.name().toStdString(); }
 
@@ -108,11 +109,14 @@ namespace
             return eventually ([&] { return isDone (geometry()); }, timeoutMs);
         }
 
+        /** The size hints the window gives its manager (WM_NORMAL_HINTS), as xprop prints them. */
+        juce::String normalHints() { return xvfb.run ("xprop", { "-id", windowId(), "WM_NORMAL_HINTS" }).out; }
+
         /** The minimum and maximum size that the window asks its manager for, as
             (min width, min height, max width, max height), or nothing. */
         std::optional<R> sizeLimits()
         {
-            const auto hints = xvfb.run ("xprop", { "-id", windowId(), "WM_NORMAL_HINTS" }).out;
+            const auto hints = normalHints();
             const auto pair = [&] (const char* label) -> std::optional<juce::Point<int>>
             {
                 if (! hints.contains (label))
@@ -147,6 +151,33 @@ namespace
 
         /** The window's _NET_WM_STATE, as xprop prints it. */
         juce::String windowState() { return xvfb.run ("xprop", { "-id", windowId(), "_NET_WM_STATE" }).out; }
+
+        static const char* heldState (bool fullScreen) { return fullScreen ? "_NET_WM_STATE_FULLSCREEN" : "_NET_WM_STATE_MAXIMIZED_VERT"; }
+
+        /** Asks the manager, as a pager or a key binding does, to maximise the window or make it
+            full screen (hold), or to let go of it again; says whether the window's state shows
+            it then. */
+        bool setHeld (bool fullScreen, bool hold)
+        {
+            const juce::String state = fullScreen ? "fullscreen" : "maximized_vert,maximized_horz";
+
+            if (xvfb.run ("wmctrl", { "-i", "-r", windowId(), "-b", (hold ? "add," : "remove,") + state }).exitCode != 0)
+                return false;
+
+            return eventually ([&] { return windowState().contains (heldState (fullScreen)) == hold; }, 20000);
+        }
+
+        /** Whether the window shows the rows of that many products: the content, fitted into
+            the window, has grown into the black band above the content for one product fewer
+            (the window's background; the skin's own is never pure black). */
+        bool showsRowsOf (int products)
+        {
+            const auto g = geometry();
+            const auto bandTop = [&] (int h) { return (g.getHeight() - h * juce::jmin ((double) g.getWidth() / 920.0, (double) g.getHeight() / h)) / 2.0; };
+            const auto y = g.getY() + juce::roundToInt ((bandTop (designHeightFor (products - 1)) + bandTop (designHeightFor (products))) / 2.0);
+            const auto shot = xvfb.screenshot();
+            return shot.isValid() && shot.getPixelAt (g.getCentreX(), y) != juce::Colours::black;
+        }
 
         bool menuIsOpen() const
         {
@@ -397,6 +428,7 @@ TEST_P (E2EWindowScreens, HandResizeIsStoredAndTheNextStartOpensAtIt)
 
     const std::vector<Case> cases {
         { "a drag", false, 1000, 500, { 0, 0, 1000, 500 }, 1000.0 / 920.0, { 0, 0, 1000, 400 } },
+        { "a drag of the bottom edge: the width stays the rules'", false, 920, 300, { 0, 0, 920, 300 }, 300.0 / 368.0, { 0, 0, 750, 300 } },
         { "below the limits: the manager holds it at 460 x h / 2", true, 300, 100, { 0, 0, 460, 184 }, 0.5, { 0, 0, 460, 184 } },
     };
 
@@ -469,46 +501,71 @@ TEST_P (E2EWindowScreens, RowsOfNewlyInstalledProductsResizeTheWindow)
 class E2EWindowWorkArea : public ::testing::TestWithParam<Desktop>
 {
 protected:
-    /** A 1366 x 768 server whose work area starts 40 pixels down: the root window's property
-        on a bare server, a panel's under a manager. */
+    /** A server whose work area leaves out bands at the top and the bottom of the screen (in
+        the screen's pixels): the root window's property on a bare server, panels' under a
+        manager. */
+    struct Layout
+    {
+        int width = 1366, height = 768;
+        int scaleFactor = 1;
+        int top = 40, bottom = 0;
+    };
+
     class Desk
     {
     public:
-        explicit Desk (Desktop d)
-            : desktop (d), xvfb ([d] { auto o = d.options (1366, 768); o.topPanel = d.managed ? 40 : 0; return o; }())
+        explicit Desk (Desktop d) : Desk (d, Layout {}) {}
+
+        Desk (Desktop d, Layout l)
+            : desktop (d), layout (l),
+              xvfb ([d, l]
+                    {
+                        auto o = d.options (l.width, l.height, l.scaleFactor);
+                        o.topPanel = d.managed ? l.top : 0;
+                        o.bottomPanel = d.managed ? l.bottom : 0;
+                        return o;
+                    }())
         {
         }
 
         bool start()
         {
-            if (! desktop.managed)
-                xvfb.run ("xprop", { "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", "0, 40, 1366, 728" });
+            if (! xvfb.isRunning())
+                return false;
 
-            return xvfb.isRunning() && has (40, 728);
+            bottom = desktop.managed ? layout.bottom : 0;
+            return takeOffBottom (desktop.managed ? 0 : layout.bottom);
         }
 
-        /** Takes `height` pixels off the bottom of the work area while the program runs: a new
-            value of the property, or a second panel. */
-        bool addBottom (int height)
-        {
-            if (desktop.managed)
-                panel = std::make_unique<Panel> (xvfb, Panel::Edge::bottom, height);
-            else
-                xvfb.run ("xprop", { "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", workArea (40, 728 - height) });
-
-            return has (40, 728 - height);
-        }
+        /** Takes `height` more pixels off the bottom of the work area while the program runs: a
+            new value of the property, or a panel. */
+        bool addBottom (int height) { return takeOffBottom (height); }
 
         const Desktop desktop;
+        const Layout layout;
         XvfbSession xvfb;
 
     private:
-        static juce::String workArea (int top, int height) { return "0, " + juce::String (top) + ", 1366, " + juce::String (height); }
+        bool takeOffBottom (int height)
+        {
+            bottom += height;
 
-        // A manager lists the area once per desktop.
-        bool has (int top, int height) { return eventually ([&] { return rootWorkArea (xvfb).startsWith (workArea (top, height)); }, 20000); }
+            if (! desktop.managed)
+                xvfb.run ("xprop", { "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", workArea() });
+            else if (height > 0)
+                panels.push_back (std::make_unique<Panel> (xvfb, Panel::Edge::bottom, height));
 
-        std::unique_ptr<Panel> panel;    // goes before the server
+            // A manager lists the area once per desktop.
+            return eventually ([&] { return rootWorkArea (xvfb).startsWith (workArea()); }, 20000);
+        }
+
+        juce::String workArea() const
+        {
+            return "0, " + juce::String (layout.top) + ", " + juce::String (layout.width) + ", " + juce::String (layout.height - layout.top - bottom);
+        }
+
+        int bottom = 0;
+        std::vector<std::unique_ptr<Panel>> panels;    // go before the server
     };
 };
 
@@ -519,22 +576,27 @@ TEST_P (E2EWindowWorkArea, CentringFitAndKeepOnScreenUseIt)
     struct Case
     {
         const char* what;
+        Layout layout;
         int products;
-        R bounds;
+        R bounds;      // the window's own, in the desktop's units (X pixels / scale factor)
     };
 
-    // The work area is 1366 x 728 from y = 40: centred there, not on the screen (which would
-    // give y = 166), and ten products fit 664 / 674 of their size into its height, not 704.
+    // The default work area is 1366 x 728 from y = 40: centred there, not on the screen (which
+    // would give y = 166), and ten products fit 664 / 674 of their size into its height, not
+    // 704. At scale factor 2 the work area, 1920 x 880 X pixels above a 200 pixel panel, is 960
+    // x 440 units: centred there, the window is at 40, 72 on the X screen and ends at 808, where
+    // centring on the screen would put its bottom behind the panel, at 908.
     const std::vector<Case> cases {
-        { "1.0 with three products, centred in the work area", 3, { 223, 186, 920, 436 } },
-        { "1.0 with ten products, fitted to the work area", 10, { 230, 72, 906, 664 } },
+        { "1.0 with three products, centred in the work area", {}, 3, { 223, 186, 920, 436 } },
+        { "1.0 with ten products, fitted to the work area", {}, 10, { 230, 72, 906, 664 } },
+        { "scale factor 2, a panel at the bottom", { 1920, 1080, 2, 0, 200 }, 0, { 20, 36, 920, 368 } },
     };
 
     sideBySide (cases.size(), [&] (size_t index)
     {
         const auto& c = cases[index];
         SCOPED_TRACE (c.what);
-        Desk desk (GetParam());
+        Desk desk (GetParam(), c.layout);
         ASSERT_TRUE (desk.start()) << rootWorkArea (desk.xvfb);
 
         TempFolder root;
@@ -543,7 +605,7 @@ TEST_P (E2EWindowWorkArea, CentringFitAndKeepOnScreenUseIt)
 
         WindowRun run (desk.xvfb, root);
         EXPECT_EQ (run.diagnosticBounds(), std::optional<R> (c.bounds));
-        const auto placed = run.placedUnder (GetParam(), c.bounds, 40);
+        const auto placed = run.placedUnder (GetParam(), c.bounds * c.layout.scaleFactor, c.layout.top);
         EXPECT_TRUE (run.waitForGeometry ([&] (R g) { return g == placed; })) << run.geometry().toString();
         EXPECT_EQ (run.process.stop (20000), 0);
         EXPECT_EQ (storedValue (root, "size"), std::optional<juce::String> ("1.0"));
@@ -601,7 +663,6 @@ TEST_P (E2EWindowHeld, RowAndMenuSizeLeaveTheProgramIdleAndTheRestoreStoresItsOw
 {
     const auto& desktop = GetParam().desktop;
     const auto tiling = desktop.manager == Manager::i3;
-    const juce::String state = GetParam().fullScreen ? "fullscreen" : "maximized_vert,maximized_horz";
     XvfbSession xvfb (desktop.options (1366, 768));
     ASSERT_TRUE (xvfb.isRunning());
 
@@ -615,8 +676,7 @@ TEST_P (E2EWindowHeld, RowAndMenuSizeLeaveTheProgramIdleAndTheRestoreStoresItsOw
     if (! tiling)
     {
         ASSERT_TRUE (run.waitForGeometry ([] (R g) { return g == R (223, 200, 920, 368); })) << run.geometry().toString();
-        ASSERT_EQ (xvfb.run ("wmctrl", { "-i", "-r", run.windowId(), "-b", "add," + state }).exitCode, 0);
-        ASSERT_TRUE (eventually ([&] { return run.windowState().contains (GetParam().fullScreen ? "_NET_WM_STATE_FULLSCREEN" : "_NET_WM_STATE_MAXIMIZED_VERT"); }, 20000));
+        ASSERT_TRUE (run.setHeld (GetParam().fullScreen, true)) << run.windowState();
     }
 
     const auto isHeld = [] (R g) { return g.getWidth() > 1300; };
@@ -634,18 +694,9 @@ TEST_P (E2EWindowHeld, RowAndMenuSizeLeaveTheProgramIdleAndTheRestoreStoresItsOw
     const auto idle = processorSecondsOver8s();
     EXPECT_GE (idle, 0.0);
 
-    // A second row: the content, fitted into the held window, grows into the black band above
-    // it (the window's background; the skin's own is never pure black).
+    // A second row: the content, fitted into the held window, grows.
     installProducts (root, 2);
-    const auto secondRowShows = [&]
-    {
-        const auto g = run.geometry();
-        const auto bandTop = [&] (int h) { return (g.getHeight() - h * juce::jmin ((double) g.getWidth() / 920.0, (double) g.getHeight() / h)) / 2.0; };
-        const auto y = g.getY() + juce::roundToInt ((bandTop (designHeightFor (1)) + bandTop (designHeightFor (2))) / 2.0);
-        const auto shot = xvfb.screenshot();
-        return shot.isValid() && shot.getPixelAt (g.getCentreX(), y) != juce::Colours::black;
-    };
-    ASSERT_TRUE (eventually (secondRowShows, 20000)) << "the second row shows";
+    ASSERT_TRUE (eventually ([&] { return run.showsRowsOf (2); }, 20000)) << "the second row shows";
 
     // ... SPACE, QIRO, 50, 60, 70, 85 %: refused, like the row's new size.
     ASSERT_TRUE (run.pickFromMenu (designHeightFor (2), { "Down", "Down", "Down", "Down", "Down", "Down", "Return" }, [&] { return ! run.menuIsOpen(); }))
@@ -663,7 +714,7 @@ TEST_P (E2EWindowHeld, RowAndMenuSizeLeaveTheProgramIdleAndTheRestoreStoresItsOw
     if (tiling)
         ASSERT_EQ (xvfb.run ("i3-msg", { "[id=" + run.windowId() + "] floating enable" }).exitCode, 0);
     else
-        ASSERT_EQ (xvfb.run ("wmctrl", { "-i", "-r", run.windowId(), "-b", "remove," + state }).exitCode, 0);
+        ASSERT_TRUE (run.setHeld (GetParam().fullScreen, false)) << run.windowState();
 
     // The size before the manager held it: 920 x 368, now 368 / 402 of the two rows' size.
     const auto restoredSize = tiling ? R (0, 0, 920, 368) : R (0, 0, 842, 368);
@@ -672,6 +723,107 @@ TEST_P (E2EWindowHeld, RowAndMenuSizeLeaveTheProgramIdleAndTheRestoreStoresItsOw
     EXPECT_EQ (run.geometry().withZeroOrigin(), restoredSize);
     EXPECT_EQ (run.process.stop (20000), 0);
     EXPECT_NEAR (storedSize (root), 368.0 / 402.0, 1.0e-6);
+}
+
+/** Starts the program with three products at "size" 1 and waits until the window shows at
+    the rules' size for them, 920 x 436; nothing when it does not. */
+std::unique_ptr<WindowRun> startWithThreeProductsAtOne (const XvfbSession& xvfb, const TempFolder& root)
+{
+    installProducts (root, 3);
+    writeSettings (root, juce::String ("1.0"));
+    auto run = std::make_unique<WindowRun> (xvfb, root);
+
+    if (run->diagnosticBounds().has_value() && run->waitForGeometry ([] (R g) { return g.withZeroOrigin() == R (0, 0, 920, 436); }))
+        return run;
+
+    ADD_FAILURE() << "the window did not open at 920 x 436: " << run->geometry().toString();
+    return nullptr;
+}
+
+//==============================================================================
+/** A row that appears while the manager holds the window, under stacking managers that take
+    size hints written meanwhile as the window's new normal geometry: the window is left
+    exactly as held, and the release is a resize of the user's, after which the rules give
+    the window their size for the rows of that moment. */
+class E2EWindowHeldRow : public ::testing::TestWithParam<Holding> {};
+
+INSTANTIATE_TEST_SUITE_P (Desktops, E2EWindowHeldRow, ::testing::Values (Holding { icewm }, Holding { icewm, true }, Holding { jwm, true }),
+                          holdingName);
+
+TEST_P (E2EWindowHeldRow, IsLeftAsHeldAndTheReleaseGetsTheRulesSizeAtTheRestoredScale)
+{
+    const auto fullScreen = GetParam().fullScreen;
+    XvfbSession xvfb (GetParam().desktop.options (1366, 768));
+    ASSERT_TRUE (xvfb.isRunning());
+    TempFolder root;
+    const auto started = startWithThreeProductsAtOne (xvfb, root);
+    ASSERT_NE (started, nullptr);
+    auto& run = *started;
+
+    ASSERT_TRUE (run.setHeld (fullScreen, true)) << run.windowState();
+    ASSERT_TRUE (run.waitForGeometry ([] (R g) { return g.getWidth() == 1366; })) << run.geometry().toString();
+    ASSERT_TRUE (run.syncWithProgram (designHeightFor (3))) << run.problem;
+    const auto held = run.geometry();
+    const auto hints = run.normalHints();
+
+    if (fullScreen)
+    {
+        EXPECT_EQ (held, R (0, 0, 1366, 768));
+    }
+
+    // A fourth product: its row shows in the held window, which neither moves nor changes
+    // size, and its hints (new limits among them) wait for the release.
+    installProducts (root, 4);
+    ASSERT_TRUE (eventually ([&] { return run.showsRowsOf (4); }, 20000)) << "the fourth row shows";
+    ASSERT_TRUE (run.syncWithProgram (designHeightFor (4))) << run.problem;
+    EXPECT_EQ (run.geometry(), held);
+    EXPECT_TRUE (run.windowState().contains (WindowRun::heldState (fullScreen))) << run.windowState();
+    EXPECT_EQ (run.normalHints(), hints);
+
+    // Let go: the manager gives back 920 x 436, the user's resize, stored as 436 / 470 of the
+    // four rows' size; the rules then make the window 853 x 436 at that scale.
+    ASSERT_TRUE (run.setHeld (fullScreen, false)) << run.windowState();
+    EXPECT_TRUE (run.waitForGeometry ([] (R g) { return g.withZeroOrigin() == R (0, 0, 853, 436); })) << run.geometry().toString();
+    EXPECT_TRUE (run.syncWithProgram (designHeightFor (4))) << run.problem;
+    EXPECT_EQ (run.geometry().withZeroOrigin(), R (0, 0, 853, 436));
+    EXPECT_FALSE (run.windowState().contains (WindowRun::heldState (fullScreen))) << run.windowState();
+    EXPECT_EQ (run.process.stop (20000), 0);
+    EXPECT_NEAR (storedSize (root), 436.0 / 470.0, 1.0e-6);
+}
+
+TEST (E2EWindow, MenuSizePickedWhileMaximisedIsNeitherKeptNorStored)
+{
+    // Three products at 1 on 1920 x 1080 under openbox: maximised, 85 % picked from the menu
+    // (refused there), restored. The restore gives back 920 x 436, stored as 1 again, and the
+    // rules' size at 1 is that same size. Whether a pick comes back depends on how the
+    // manager's answers interleave with the program's, so the round is made several times.
+    XvfbSession xvfb (openbox.options (1920, 1080));
+    ASSERT_TRUE (xvfb.isRunning());
+    TempFolder root;
+    const auto started = startWithThreeProductsAtOne (xvfb, root);
+    ASSERT_NE (started, nullptr);
+    auto& run = *started;
+    const R normal (0, 0, 920, 436);
+
+    for (int round = 1; round <= 4; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+        ASSERT_TRUE (run.setHeld (false, true)) << run.windowState();
+        ASSERT_TRUE (run.waitForGeometry ([] (R g) { return g.getWidth() > 1800; })) << run.geometry().toString();
+
+        // ... SPACE, QIRO, 50, 60, 70, 85 %.
+        ASSERT_TRUE (run.pickFromMenu (designHeightFor (3), { "Down", "Down", "Down", "Down", "Down", "Down", "Return" },
+                                       [&] { return ! run.menuIsOpen(); }))
+            << run.problem;
+
+        ASSERT_TRUE (run.setHeld (false, false)) << run.windowState();
+        ASSERT_TRUE (run.waitForGeometry ([&] (R g) { return g.withZeroOrigin() == normal; })) << run.geometry().toString();
+        ASSERT_TRUE (run.syncWithProgram (designHeightFor (3))) << run.problem;
+        ASSERT_EQ (run.geometry().withZeroOrigin(), normal);
+    }
+
+    EXPECT_EQ (run.process.stop (20000), 0);
+    EXPECT_NEAR (storedSize (root), 1.0, 1.0e-6);
 }
 
 //==============================================================================

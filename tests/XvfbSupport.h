@@ -20,13 +20,16 @@ class Panel;
 class XvfbSession
 {
 public:
-    /** Window managers of three families: a stacking one, a compositing one and a tiling one
-        (which holds every window at its tile, with a title bar). */
+    /** Window managers of three families: stacking ones (openbox; icewm and jwm, each with its
+        own taskbar or tray along the bottom), a compositing one (metacity) and a tiling one (i3,
+        which holds every window at its tile, with a title bar). */
     enum class Manager
     {
         openbox,
         metacity,
-        i3
+        i3,
+        icewm,
+        jwm
     };
 
     struct Options
@@ -38,6 +41,7 @@ public:
         int scaleFactor = 1;                  // above 1: Gdk/WindowScalingFactor, from xsettingsd
         int topPanel = 0;                     // above 0: a panel that high at the top (see Panel),
                                               // there before the manager starts, as on a desktop
+        int bottomPanel = 0;                  // the same at the bottom
     };
 
     explicit XvfbSession (Options options);
@@ -75,7 +79,7 @@ private:
 
     std::unique_ptr<BackgroundProcess> server, windowManager, settingsServer;
     std::unique_ptr<TempFolder> windowManagerHome, settingsFolder;
-    std::unique_ptr<Panel> panel;
+    std::unique_ptr<Panel> panel, bottomPanel;
     juce::String displayName;
     bool running = false;
 };

@@ -101,6 +101,9 @@ XvfbSession::XvfbSession (Options options)
     if (options.topPanel > 0 && ! (panel = std::make_unique<Panel> (*this, Panel::Edge::top, options.topPanel))->isShown())
         return;
 
+    if (options.bottomPanel > 0 && ! (bottomPanel = std::make_unique<Panel> (*this, Panel::Edge::bottom, options.bottomPanel))->isShown())
+        return;
+
     if (options.windowManager && ! startWindowManager (options.manager))
         return;
 
@@ -123,6 +126,8 @@ namespace
             case XvfbSession::Manager::openbox:  return { "Openbox", "openbox" };
             case XvfbSession::Manager::metacity: return { "Metacity", "metacity" };
             case XvfbSession::Manager::i3:       return { "I3", "i3" };
+            case XvfbSession::Manager::icewm:    return { "Icewm", "icewm" };
+            case XvfbSession::Manager::jwm:      return { "Jwm", "jwm" };
         }
 
         return { "", "" };
@@ -170,6 +175,22 @@ bool XvfbSession::startWindowManager (Manager manager)
             args = { "-c", config.getFullPathName() };
             break;
         }
+
+        case Manager::icewm:
+            // Its own defaults, taskbar included; the private home holds no preferences.
+            break;
+
+        case Manager::jwm:
+        {
+            // A tray along the bottom, as its own configuration has, without the programs that
+            // configuration starts in it.
+            const auto config = home / "jwmrc";
+            config.replaceWithText ("<?xml version=\"1.0\"?>\n<JWM>\n"
+                                    "    <Tray x=\"0\" y=\"-1\" height=\"25\" autohide=\"off\"><TaskList/></Tray>\n"
+                                    "</JWM>\n");
+            args = { "-f", config.getFullPathName() };
+            break;
+        }
     }
 
     windowManager = std::make_unique<BackgroundProcess> (program, args, env);
@@ -212,6 +233,7 @@ bool XvfbSession::startSettingsServer (int scaleFactor)
 XvfbSession::~XvfbSession()
 {
     panel.reset();
+    bottomPanel.reset();
 
     if (windowManager != nullptr)
         windowManager->stop();

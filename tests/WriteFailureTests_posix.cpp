@@ -205,6 +205,9 @@ TEST (HostileSetups, LinksClosedStreamsAndWhatKilledWritesLeave)
           settings + "ln -s /dev/stdout \"$s\"; cd \"$2\" && \"$1\" --snapshot shot.png > \"$2-home/out.txt\"; code=$?;"
               " cat \"$2-home/out.txt\"; exit $code", 0,
           images, { "QIRO KORVELA: settings will not be kept: " + settingsPath + ": it leads through a link into /proc or /dev" }, 2 },
+        { "a link to /dev/null",
+          settings + "ln -s /dev/null \"$s\"; cd \"$2\" && \"$1\" --snapshot shot.png", 0,
+          images, { "QIRO KORVELA: settings will not be kept: " + settingsPath + ": it leads through a link into /proc or /dev" }, 2 },
         // Taken from the link's folder, not the working folder: there, ../../dotfiles is a
         // folder of the case's own that must stay empty.
         { "the user's relative link into a dotfiles folder, saved from another working folder",
@@ -229,6 +232,13 @@ TEST (HostileSetups, LinksClosedStreamsAndWhatKilledWritesLeave)
           "cd \"$2\" && (strace -f -qq -o /dev/null -e inject=/^rename:signal=KILL \"$1\" --snapshot shot.png; echo \"first run: $?\") 2>/dev/null;"
               " exec \"$1\" --snapshot shot.png", 0,
           withLines ({ "first run: 137" }, images), {}, 2, { { "shot.png", "png" }, { "shot-qiro.png", "png" } } },
+        // Until its folder is on the disk, a crash of the machine can still undo a rename:
+        // each of the three writes (two images, the settings) syncs the folder it renamed in.
+        { "each replacement's folder synced after its rename",
+          "cd \"$2\" && strace -f -qq -e trace=/^rename,fsync -o \"$2.trace\" \"$1\" --snapshot shot.png >/dev/null; code=$?;"
+              " grep -oE '(rename[a-z0-9]*|fsync)\\([0-9]+' \"$2.trace\""
+              " | awk -F'(' '$1 == \"fsync\" && $2 == d { print \"folder synced after its rename\" } { d = $1 ~ /^rename/ ? $2 : \"\" }'; exit $code", 0,
+          { "folder synced after its rename", "folder synced after its rename", "folder synced after its rename" }, {}, 2 },
         // Beside one left by a process that is gone: one of a process that runs (this shell),
         // and names, kinds and owners that are not such a file.
         { "what other writers keep in the folder",

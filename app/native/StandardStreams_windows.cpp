@@ -1,5 +1,5 @@
 #include "app/StandardStreams.h"
 
-// The standard handles of a Windows start are attached to the starting console, if there is
-// one, by StartupLayers; nothing can take their place meanwhile.
+// A start's standard handles are those it was given, or those of the console it was started
+// from, which StartupLayers attaches; they are left as they are.
 void makeStandardStreamsValid() noexcept {}

@@ -178,6 +178,9 @@ TEST (HostileSetups, LinksClosedStreamsAndWhatKilledWritesLeave)
     const juce::String settingsPath = "<dir>-home/.config/QUENDAL/QIRO KORVELA.settings";
     const juce::StringArray images { "<dir>/shot.png", "<dir>/shot-qiro.png" };
     const auto withLines = [] (juce::StringArray lines, const juce::StringArray& more) { lines.addArray (more); return lines; };
+    // The sanitizer build's leak check at exit traces the process itself, which it cannot
+    // do under strace.
+    const std::string untracedLeakCheck = "export ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"; ";
     // What the program writes in place of a file it does not read.
     const std::string savedSkin = "grep -c '<VALUE name=\"skin\" val=\"1\"/>' ";
 
@@ -224,7 +227,7 @@ TEST (HostileSetups, LinksClosedStreamsAndWhatKilledWritesLeave)
           { "QIRO KORVELA: standard output could not be written" }, 2, { { "shot.png", "png" }, { "shot-qiro.png", "png" } } },
         // Unseen otherwise: what each write of a line to standard error returned.
         { "lines on standard error, closed",
-          "cd \"$2\" && strace -f -qq -e trace=write -o \"$2.trace\" bash -c 'exec \"$0\" --snapshot missing/shot.png 2>&-' \"$1\"; code=$?;"
+          "cd \"$2\" && " + untracedLeakCheck + "strace -f -qq -e trace=write -o \"$2.trace\" bash -c 'exec \"$0\" --snapshot missing/shot.png 2>&-' \"$1\"; code=$?;"
               " grep 'write(2, \"QIRO KORVELA' \"$2.trace\" | sed 's/.*) = //'; exit $code", 1,
           { "<dir>/missing/shot.png", "<dir>/missing/shot-qiro.png", "-1 EBADF (Bad file descriptor)", "-1 EBADF (Bad file descriptor)" }, {}, 0 },
         // The first run dies as its first image is about to take its place.
@@ -235,7 +238,7 @@ TEST (HostileSetups, LinksClosedStreamsAndWhatKilledWritesLeave)
         // Until its folder is on the disk, a crash of the machine can still undo a rename:
         // each of the three writes (two images, the settings) syncs the folder it renamed in.
         { "each replacement's folder synced after its rename",
-          "cd \"$2\" && strace -f -qq -e trace=/^rename,fsync -o \"$2.trace\" \"$1\" --snapshot shot.png >/dev/null; code=$?;"
+          "cd \"$2\" && " + untracedLeakCheck + "strace -f -qq -e trace=/^rename,fsync -o \"$2.trace\" \"$1\" --snapshot shot.png >/dev/null; code=$?;"
               " grep -oE '(rename[a-z0-9]*|fsync)\\([0-9]+' \"$2.trace\""
               " | awk -F'(' '$1 == \"fsync\" && $2 == d { print \"folder synced after its rename\" } { d = $1 ~ /^rename/ ? $2 : \"\" }'; exit $code", 0,
           { "folder synced after its rename", "folder synced after its rename", "folder synced after its rename" }, {}, 2 },

@@ -6,9 +6,16 @@
     a bound, written whole or not at all, and through a link only when asked to.
 
     A "plain file" is a regular file. Folders, devices, pipes and sockets are never read,
-    written or removed here, and neither are links to them. */
+    written or removed here, and neither are links to them.
 
-/** What a read found at a path (a link there is followed). */
+    Off Windows, a link is followed only when it is the user's own: it belongs to this user or
+    to the owner of the folder that holds it (the kernel's rule for links in sticky folders,
+    applied in every folder), and neither it nor what it leads to lies in /proc or /dev. A link
+    that someone else could have put in a folder they may write to would otherwise make this
+    program read or replace a file of the user's choosing, or its own standard output. Each
+    step is taken on folders held open, so a path that changes meanwhile cannot lead elsewhere. */
+
+/** What a read found at a path (a link there is followed when it is the user's own). */
 struct PlainFileRead
 {
     enum class Kind
@@ -16,7 +23,8 @@ struct PlainFileRead
         missing,    // nothing at the path (a dangling link counts as nothing)
         plain,      // a regular file; see the other members
         notPlain,   // a folder, device, pipe or socket: neither read nor to be written
-        unreadable  // something that could not be opened or examined
+        unreadable, // something that could not be opened or examined
+        notFollowed // a link that is not the user's own: neither read nor to be written through
     };
 
     Kind kind = Kind::missing;
@@ -30,6 +38,9 @@ struct PlainFileRead
 
     /** For a plain file within the bound: its whole content. */
     juce::MemoryBlock content;
+
+    /** For a link not followed: why, in words that can follow the path in a message. */
+    juce::String why;
 };
 
 /** Reads the plain file at the path, if it holds at most maxBytes. Never waits on a pipe or a
@@ -40,7 +51,8 @@ PlainFileRead readPlainFile (const juce::File& file, size_t maxBytes);
 enum class LinkAtPath
 {
     replaced,   // the new file takes the link's place; the link is never followed
-    followed    // the new file takes the place of the file at the end of the link chain
+    followed    // the new file takes the place of the file at the end of the link chain, when
+                // every link in it is the user's own; otherwise nothing is written
 };
 
 /** Puts the bytes at the path in place of what is there, whole or not at all: they go into a
@@ -51,6 +63,12 @@ enum class LinkAtPath
 
     What may stand at the path (at the end of the link chain, when links are followed):
     nothing, or a plain file, which keeps its permission bits. A folder, device, pipe or
-    socket, or a link to one, is left alone and nothing is written. */
+    socket, or a link to one, is left alone and nothing is written.
+
+    Off Windows, the write also removes what writers of this program that were killed before
+    their rename left in that folder: regular files of this user under the name such a writer
+    gives its new file, whose process no longer runs. After the rename the folder is synced,
+    so that a crash of the machine keeps the new file; when that sync fails, the failure is
+    reported though the new file is in place. */
 juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_t size,
                                  LinkAtPath links = LinkAtPath::replaced);

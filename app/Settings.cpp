@@ -223,6 +223,12 @@ std::unique_ptr<SettingsStore> openSettings()
         case PlainFileRead::Kind::notPlain:
             // Opening it could wait forever (a pipe), and saving would replace it.
             break;
+
+        case PlainFileRead::Kind::notFollowed:
+            // Writing through it could replace a file someone else chose; replacing it could
+            // undo what the user meant it for.
+            printErrorLine ("QIRO KORVELA: settings will not be kept: " + file.getFullPathName() + ": " + found.why);
+            break;
     }
 
     return std::make_unique<SettingsStore> (juce::File(), false, juce::StringPairArray());

@@ -93,6 +93,8 @@ private:
     - any other plain file: empty (the defaults), replaced at the next save;
     - a folder, device, pipe or socket at the path (or at the end of a link there): empty, and
       neither read nor written;
+    - a link that is not the user's own (see PlainFile.h): empty, neither read nor written, and
+      one line on standard error says so;
     - a plain file whose own permission bits forbid this user to write it (root included):
       never written;
     - no settings file can be named (settingsFile() is null): empty, never written, and one

@@ -14,7 +14,7 @@ windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm dpkg-dev icoutils go
 
 case "${1:-}" in
     --tests)
-        packages+=(libgtest-dev libbenchmark-dev xvfb xdotool openbox metacity i3-wm icewm jwm xsettingsd wmctrl x11-utils imagemagick python3)
+        packages+=(libgtest-dev libbenchmark-dev xvfb xdotool openbox metacity i3-wm icewm jwm xsettingsd wmctrl x11-utils imagemagick python3 strace)
         packages+=("${windows[@]}" wine64) ;;
     --windows)
         packages+=("${windows[@]}") ;;

@@ -208,4 +208,17 @@ TEST_F (Probe, FolderNamesBeyondAsciiAreFollowedAndAnEmptyValueIsNoFallback)
         ScopedEnv emptyCommon ("CommonProgramW6432", juce::String());
         EXPECT_EQ (qiro::installedFormats (product (0)), (juce::StringArray { "APP" }));
     }
+
+    {
+        // The same for the program-files folder: not the framework's applications folder,
+        // where an unset value leads.
+        ScopedEnv noProgram ("ProgramW6432", std::nullopt);
+        ScopedEnv emptyCommon ("CommonProgramW6432", juce::String());
+        EXPECT_EQ (qiro::candidatePath (0, "QIRO"), juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
+                                                        .getChildFile ("QUENDAL").getChildFile ("QIRO").getChildFile ("QIRO.exe"));
+
+        ScopedEnv emptyProgram ("ProgramW6432", juce::String());
+        EXPECT_EQ (qiro::candidatePath (0, "QIRO"), std::nullopt);
+        EXPECT_TRUE (qiro::installedFormats (product (0)).isEmpty());
+    }
 }

@@ -2,23 +2,30 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
 {
-    /** Closes a descriptor at the end of its scope. */
+    /** Owns a descriptor, closing it at the end of its scope. */
     struct Descriptor
     {
+        Descriptor() = default;
         explicit Descriptor (int d) noexcept : fd (d) {}
+        Descriptor (Descriptor&& other) noexcept : fd (std::exchange (other.fd, -1)) {}
+        Descriptor& operator= (Descriptor&& other) noexcept { std::swap (fd, other.fd); return *this; }
         ~Descriptor() { if (fd >= 0) ::close (fd); }
 
-        const int fd;
-        JUCE_DECLARE_NON_COPYABLE (Descriptor)
+        int fd = -1;
     };
 
     bool isInGroup (gid_t group)
@@ -98,48 +105,197 @@ namespace
                                                           : "a device, pipe or socket is in the way");
     }
 
-    std::string folderOf (const std::string& path)
+    /** The folder a path names, relative to `base` unless it is absolute, held open for the
+        work done in it: listing and syncing need it readable; a folder that may only be
+        entered and written is held for that alone. -1 with errno set when it cannot be. */
+    int openFolder (int base, const std::string& path)
     {
-        const auto slash = path.find_last_of ('/');
-        return slash == std::string::npos ? std::string (".") : slash == 0 ? std::string ("/") : path.substr (0, slash);
+        const auto fd = ::openat (base, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+        return fd >= 0 || errno != EACCES ? fd : ::openat (base, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
 
-    /** The path at the end of the chain of symbolic links that starts at `path`, or an empty
-        text (errno set) when the chain is longer than the system itself would follow. Link
-        texts are taken as bytes: they need not be UTF-8. */
-    std::string endOfLinks (std::string path)
+    /** The folder part and the name part of a path or of a link's text. */
+    std::pair<std::string, std::string> split (const std::string& path)
     {
-        for (int hops = 0; hops < 40; ++hops)
+        const auto slash = path.find_last_of ('/');
+
+        if (slash == std::string::npos)
+            return { ".", path };
+
+        auto name = path.substr (slash + 1);
+        return { slash == 0 ? std::string ("/") : path.substr (0, slash), name.empty() ? std::string (".") : name };
+    }
+
+    /** Where a path leads: its folder, held open, and the name in it. */
+    struct Place
+    {
+        Descriptor folder;
+        std::string name;
+        int error = 0;          // why the folder could not be opened
+        juce::String refused;   // why a link on the way is not followed
+    };
+
+    /** True for a folder of /proc or /dev: their links name open files and devices of any
+        process, this one's standard output among them, by the paths of those files. */
+    bool isSystemFolder (const struct stat& folder)
+    {
+        for (const auto* system : { "/proc", "/dev" })
         {
             struct stat info {};
 
-            if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
-                return path;
-
-            std::vector<char> target ((size_t) juce::jmax ((off_t) 256, info.st_size + 1));
-            const auto length = ::readlink (path.c_str(), target.data(), target.size());
-
-            if (length <= 0 || (size_t) length >= target.size())
-                return path;   // changed meanwhile: what is there now is examined as it is
-
-            std::string text (target.data(), (size_t) length);
-            path = text.front() == '/' ? text : folderOf (path) + "/" + text;
+            if (::stat (system, &info) == 0 && info.st_dev == folder.st_dev)
+                return true;
         }
 
-        errno = ELOOP;
-        return {};
+        return false;
+    }
+
+    /** The place the path leads to. With LinkAtPath::replaced, the path's own folder and name.
+        With LinkAtPath::followed, the end of the chain of links that starts there, each link
+        read in the folder that holds it and followed only when it is the user's own (see
+        PlainFile.h); a link text is taken as bytes, relative to that folder. */
+    Place placeOf (const std::string& path, LinkAtPath links)
+    {
+        Place place;
+        auto [folder, name] = split (path);
+        place.folder = Descriptor (openFolder (AT_FDCWD, folder));
+        place.name = name;
+
+        if (place.folder.fd < 0)
+        {
+            place.error = errno;
+            return place;
+        }
+
+        if (links == LinkAtPath::replaced)
+            return place;
+
+        for (int hops = 0;; ++hops)
+        {
+            struct stat link {}, holder {};
+
+            if (::fstatat (place.folder.fd, place.name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || ! S_ISLNK (link.st_mode))
+                return place;   // nothing there yet, or the file itself
+
+            if (hops == 40)
+            {
+                place.error = ELOOP;
+                return place;
+            }
+
+            if (::fstat (place.folder.fd, &holder) != 0)
+            {
+                place.error = errno;
+                return place;
+            }
+
+            if (link.st_uid != ::geteuid() && link.st_uid != holder.st_uid)
+            {
+                place.refused = "it leads through a link that belongs to another user";
+                return place;
+            }
+
+            std::vector<char> text ((size_t) juce::jmax ((off_t) 256, link.st_size + 1));
+            const auto length = ::readlinkat (place.folder.fd, place.name.c_str(), text.data(), text.size());
+
+            if (length <= 0 || (size_t) length >= text.size())
+                return place;   // changed meanwhile: what is there now is taken as it is
+
+            auto [nextFolder, nextName] = split (std::string (text.data(), (size_t) length));
+            Descriptor next (openFolder (place.folder.fd, nextFolder));
+            struct stat reached {};
+
+            if (next.fd < 0 || ::fstat (next.fd, &reached) != 0)
+            {
+                place.error = errno;
+                return place;
+            }
+
+            if (isSystemFolder (holder) || isSystemFolder (reached))
+            {
+                place.refused = "it leads through a link into /proc or /dev";
+                return place;
+            }
+
+            place.folder = std::move (next);
+            place.name = nextName;
+        }
+    }
+
+    constexpr std::string_view temporaryPrefix = ".korvela-", temporarySuffix = ".tmp";
+
+    /** The process id in a name that createBeside gives ("<prefix><pid>-<hex><suffix>"), or
+        0 when the name is not one of those. */
+    pid_t writerOf (const std::string& name)
+    {
+        if (name.size() <= temporaryPrefix.size() + temporarySuffix.size()
+            || name.compare (0, temporaryPrefix.size(), temporaryPrefix) != 0
+            || name.compare (name.size() - temporarySuffix.size(), temporarySuffix.size(), temporarySuffix) != 0)
+            return 0;
+
+        const auto middle = name.substr (temporaryPrefix.size(), name.size() - temporaryPrefix.size() - temporarySuffix.size());
+        const auto dash = middle.find ('-');
+
+        if (dash == std::string::npos || dash == 0 || dash > 10 || middle[0] == '0'
+            || middle.size() - dash - 1 < 1 || middle.size() - dash - 1 > 16)
+            return 0;
+
+        const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+        const auto isHex = [&] (char c) { return isDigit (c) || (c >= 'a' && c <= 'f'); };
+
+        if (! std::all_of (middle.begin(), middle.begin() + (long) dash, isDigit)
+            || ! std::all_of (middle.begin() + (long) dash + 1, middle.end(), isHex))
+            return 0;
+
+        const auto id = std::stoll (middle.substr (0, dash));
+        return id <= std::numeric_limits<pid_t>::max() ? (pid_t) id : 0;
+    }
+
+    /** Removes from the folder the new files of writers that were killed before their rename:
+        regular files of this user, named as createBeside names them, whose process is gone.
+        Left alone: anything of a process that still runs (or might: one that this process may
+        not signal), and everything else. */
+    void removeLeftovers (int folder)
+    {
+        const auto listing = ::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        auto* entries = listing >= 0 ? ::fdopendir (listing) : nullptr;
+
+        if (entries == nullptr)
+        {
+            if (listing >= 0)
+                ::close (listing);
+
+            return;
+        }
+
+        while (const auto* entry = ::readdir (entries))
+        {
+            const std::string name (entry->d_name);
+            const auto writer = writerOf (name);
+            struct stat info {};
+
+            if (writer <= 0
+                || ::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0
+                || ! S_ISREG (info.st_mode) || info.st_uid != ::geteuid())
+                continue;
+
+            if (::kill (writer, 0) != 0 && errno == ESRCH)
+                ::unlinkat (folder, name.c_str(), 0);
+        }
+
+        ::closedir (entries);
     }
 
     /** A new file, exclusively created in the folder under a name of its own; -1 with errno
         set when none could be made. */
-    int createBeside (const std::string& folder, mode_t mode, std::string& name)
+    int createBeside (int folder, mode_t mode, std::string& name)
     {
         // A clash is another writer's file of the moment: a few other names will do.
         for (int attempt = 0; attempt < 16; ++attempt)
         {
-            name = folder + "/.korvela-" + std::to_string (::getpid()) + "-"
-                 + juce::String::toHexString (juce::Random().nextInt64()).toStdString() + ".tmp";
-            const auto fd = ::open (name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+            name = std::string (temporaryPrefix) + std::to_string (::getpid()) + "-"
+                 + juce::String::toHexString (juce::Random().nextInt64()).toStdString() + std::string (temporarySuffix);
+            const auto fd = ::openat (folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
 
             if (fd >= 0 || errno != EEXIST)
                 return fd;
@@ -152,17 +308,32 @@ namespace
 PlainFileRead readPlainFile (const juce::File& file, size_t maxBytes)
 {
     PlainFileRead result;
-    const auto path = file.getFullPathName();
+    const auto path = file.getFullPathName().toStdString();
 
-    if (path.isEmpty())
+    if (path.empty())
         return result;
 
+    const auto place = placeOf (path, LinkAtPath::followed);
     struct stat info {};
 
-    if (::stat (path.toRawUTF8(), &info) != 0)
+    if (place.refused.isNotEmpty())
     {
-        result.kind = (errno == ENOENT || errno == ENOTDIR) ? PlainFileRead::Kind::missing
+        result.kind = PlainFileRead::Kind::notFollowed;
+        result.why = place.refused;
+        return result;
+    }
+
+    if (place.error != 0 || ::fstatat (place.folder.fd, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    {
+        const auto error = place.error != 0 ? place.error : errno;
+        result.kind = (error == ENOENT || error == ENOTDIR) ? PlainFileRead::Kind::missing
                                                             : PlainFileRead::Kind::unreadable;
+        return result;
+    }
+
+    if (S_ISLNK (info.st_mode))
+    {
+        result.kind = PlainFileRead::Kind::unreadable;   // a link put there meanwhile, or a chain too long
         return result;
     }
 
@@ -177,7 +348,7 @@ PlainFileRead readPlainFile (const juce::File& file, size_t maxBytes)
 
     // Should a pipe or device take the file's place after the check, opening it must not
     // wait for a writer; what was opened is examined again below.
-    Descriptor in (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Descriptor in (::openat (place.folder.fd, place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
 
     if (in.fd < 0 || ::fstat (in.fd, &info) != 0)
         return result;
@@ -227,20 +398,28 @@ PlainFileRead readPlainFile (const juce::File& file, size_t maxBytes)
 
 juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_t size, LinkAtPath links)
 {
-    auto path = file.getFullPathName().toStdString();
+    const auto path = file.getFullPathName().toStdString();
 
     if (path.empty())
         return juce::Result::fail ("it has no name");
 
-    if (links == LinkAtPath::followed && (path = endOfLinks (path)).empty())
-        return failure (errno);
+    const auto place = placeOf (path, links);
+
+    if (place.refused.isNotEmpty())
+        return juce::Result::fail (place.refused);
+
+    if (place.error != 0)
+        return failure (place.error);
+
+    const auto folder = place.folder.fd;
+    const auto* name = place.name.c_str();
 
     // What stands there now: a plain file keeps its permission bits.
     bool keepMode = false;
     mode_t mode = 0644;
     struct stat seen {};
 
-    if (::lstat (path.c_str(), &seen) == 0)
+    if (::fstatat (folder, name, &seen, AT_SYMLINK_NOFOLLOW) == 0)
     {
         if (S_ISLNK (seen.st_mode))
         {
@@ -248,7 +427,7 @@ juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_
             // socket, or something that cannot be examined: then the link stays.
             struct stat target {};
 
-            if (::stat (path.c_str(), &target) == 0)
+            if (::fstatat (folder, name, &target, 0) == 0)
             {
                 if (! S_ISREG (target.st_mode))
                     return notPlain (target);
@@ -273,8 +452,10 @@ juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_
         return failure (errno);
     }
 
+    removeLeftovers (folder);
+
     std::string temporary;
-    Descriptor out (createBeside (folderOf (path), keepMode ? 0600 : 0644, temporary));
+    Descriptor out (createBeside (folder, keepMode ? 0600 : 0644, temporary));
 
     if (out.fd < 0)
         return failure (errno);
@@ -284,14 +465,19 @@ juce::Result writePlainFileAnew (const juce::File& file, const void* data, size_
     const auto written = writeAll (out.fd, data, size)
                       && (! keepMode || ::fchmod (out.fd, mode) == 0)
                       && ::fsync (out.fd) == 0
-                      && ::rename (temporary.c_str(), path.c_str()) == 0;
+                      && ::renameat (folder, temporary.c_str(), folder, name) == 0;
 
     if (! written)
     {
         const auto error = errno;
-        ::unlink (temporary.c_str());
+        ::unlinkat (folder, temporary.c_str(), 0);
         return failure (error);
     }
+
+    // The rename itself is on the disk only once the folder is. (A folder held only for
+    // entering cannot be synced; some file systems have nothing to sync.)
+    if (::fsync (folder) != 0 && errno != EBADF && errno != EINVAL && errno != ENOTSUP)
+        return failure (errno);
 
     return juce::Result::ok();
 }

@@ -133,6 +133,7 @@ WindowSizing::Actions WindowSizing::holdingSeen (bool heldNow, juce::Rectangle<i
         return {};
 
     releasing = false;
+    sizedByOthers = false;
     return std::exchange (waiting, false) ? rulesSize (now) : Actions {};
 }
 
@@ -190,7 +191,10 @@ WindowSizing::Actions WindowSizing::takeChange (const Placement& now, bool sizeC
     // A step of the manager's that only moves the window is not it.
     if (releasing && sizeChanged)
     {
+        // The size given back is the window's normal size from here on: a later hold must not
+        // take it for the size the manager holds the window at.
         releasing = false;
+        sizedByOthers = false;
         return std::exchange (waiting, false) ? merged (actions, rulesSize (now)) : actions;
     }
 

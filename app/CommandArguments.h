@@ -14,7 +14,7 @@ juce::String joinArguments (const juce::StringArray& arguments);
     tokeniser keeps in it. */
 juce::String pathFromToken (const juce::String& token);
 
-#if ! JUCE_WINDOWS
-/** This process's arguments after the program's own path, each decoded with decodeArgument. */
+/** This process's arguments after the program's own path, each decoded with decodeArgument.
+    POSIX only (native/CommandArguments_posix.cpp): Windows takes its tokens from the command
+    line the framework gives. */
 juce::StringArray processArguments();
-#endif
